@@ -1,0 +1,93 @@
+// Files and folders as the program needs them. Declared here for every system; the Linux
+// implementation is in linux/FileSystem.cpp. Nothing outside platform/ calls the OS for files.
+//
+// Paths are byte strings in the system's multibyte encoding (UTF-8 on Linux). A folder path
+// handed out by this layer always ends with kPathSeparator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelvaro::platform {
+
+inline constexpr char kPathSeparator = '/';
+
+// One entry of a folder listing.
+enum class EntryKind {
+    File,       // a regular file (not reached through a link)
+    Directory,  // a real folder on the same file system as the listed folder
+    Other,      // a symbolic link, a mount point, a device, a socket...: never walked or opened
+};
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Other;
+};
+
+// Lists one folder ("." and ".." are left out). Order: whatever the system returns.
+// False when the folder cannot be opened.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// Reads a whole file with one read. False when it cannot be opened or read; an empty file is
+// read successfully as zero bytes (callers decide what an empty file means).
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data);
+
+// Result of CreateNewFile.
+enum class CreateResult { Created, Exists, Failed };
+
+// Creates a new file exclusively (never an existing file, never through a link), readable and
+// writable by its owner only, writes all of data with one write and closes it. On Exists the
+// caller picks another name. A file that could not be written whole is removed again (Failed).
+CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t> data);
+
+// Replaces target with the contents of source without ever leaving target half written: the
+// bytes are written beside target and renamed over it, keeping target's owner and permissions.
+// On failure target is unchanged and nothing is left beside it.
+bool ReplaceFileContents(const std::string& source, const std::string& target);
+
+// Writes data to path atomically in the same way (new file or replacement). Used by the tools.
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
+
+// Deletes a file; false when it could not be deleted (most callers ignore that).
+bool RemoveFile(const std::string& path);
+
+// True when path names an existing file or folder.
+bool PathExists(const std::string& path);
+
+// The temporary folder: $TMPDIR when set and not empty, else /tmp; ends with kPathSeparator.
+std::string GetTempFolder();
+
+// Full path of the running executable, and its folder (ending with kPathSeparator).
+// Tests substitute both with SetExecutablePathForTesting.
+std::string GetExecutablePath();
+std::string GetExecutableFolder();
+
+// Seconds since 1970-01-01 UTC, and a pseudo-random non-negative integer.
+std::int64_t CurrentTimeSeconds();
+std::uint32_t RandomNumber();
+
+// Pauses the calling thread.
+void SleepMilliseconds(unsigned milliseconds);
+
+namespace testing {
+
+// Makes GetExecutablePath return path (and GetExecutableFolder its folder); an empty path
+// restores the real one.
+void SetExecutablePathForTesting(const std::string& path);
+
+// Fault injection: the n-th file operation from now on (1 = the next one) fails as the system
+// would fail it; 0 switches injection off. Every call of ReadWholeFile, CreateNewFile,
+// ReplaceFileContents, WriteFileAtomically and RemoveFile counts as one operation.
+void FailNthFileOperation(unsigned n);
+
+// Number of file operations counted since the last FailNthFileOperation call.
+unsigned FileOperationCount();
+
+// When on, SleepMilliseconds returns at once.
+void SkipSleeps(bool skip);
+
+}  // namespace testing
+}  // namespace kelvaro::platform

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build, the tests or the demo lack.
+# Usage: scripts/install-deps.sh [bench]
+set -euo pipefail
+pkgs=(g++ cmake make libgtest-dev libgmock-dev pkg-config libwxgtk3.2-dev xvfb xauth
+      fonts-noto-cjk fontconfig)
+if [ "${1:-}" = bench ]; then
+  pkgs+=(xdelta3 bsdiff time findutils gzip)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "error: run as root to install ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test.
+# Usage: scripts/test.sh             (build/ , warnings as errors)
+#        scripts/test.sh --sanitize  (build-sanitize/, AddressSanitizer + UndefinedBehaviorSanitizer)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+# No test may restart the machine or touch the real font caches.
+export KELVARO_NO_RESTART=1
+
+builddir=build
+extra=()
+if [ "${1:-}" = --sanitize ]; then
+  builddir=build-sanitize
+  extra=(-DKELVARO_SANITIZE=ON -DKELVARO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+cmake -S . -B "$builddir" "${extra[@]}" >/dev/null
+cmake --build "$builddir" -j "$(nproc)"
+ctest --test-dir "$builddir" --output-on-failure -j "$(nproc)"
