@@ -1,0 +1,313 @@
+// Linux implementation of the file interface (platform/FileSystem.h).
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <thread>
+
+namespace kelvaro::platform {
+namespace {
+
+// ---- test seams -----------------------------------------------------------------------------
+
+unsigned g_failAt = 0;         // 0: no injected failure
+unsigned g_operationCount = 0;  // file operations since the last FailNthFileOperation
+bool g_skipSleeps = false;
+std::string g_executableOverride;
+
+// Counts one file operation; true when this one is to fail.
+bool InjectedFailure() {
+    ++g_operationCount;
+    if (g_failAt != 0 && g_operationCount == g_failAt) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+// ---- small RAII helpers ---------------------------------------------------------------------
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    void Reset(int fd) {
+        Close();
+        m_fd = fd;
+    }
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    bool Close() {
+        if (m_fd < 0) return true;
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, std::span<const std::uint8_t> data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::vector<std::uint8_t>& data) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    data.clear();
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    std::size_t size = 0;
+    // The file may grow or shrink while it is read: read until the end whatever fstat said.
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    data.resize(capacity);
+    for (;;) {
+        if (size == capacity) {
+            capacity = capacity * 2;
+            data.resize(capacity);
+        }
+        const ssize_t n = ::read(fd, data.data() + size, capacity - size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            data.clear();
+            return false;
+        }
+        if (n == 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    data.resize(size);
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    if (slash == std::string::npos) return std::string(".") + kPathSeparator;
+    return path.substr(0, slash + 1);
+}
+
+std::string RandomSuffix() {
+    static std::mt19937 generator{std::random_device{}()};
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int i = 0; i < 10; ++i) suffix += digits[generator() % 36];
+    return suffix;
+}
+
+void SyncFolder(const std::string& folder) {
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) (void)::fsync(dir.Get());
+}
+
+// Writes data beside target (in target's folder) under a fresh name and renames it over target.
+// When target exists its owner and permissions are given to the new file first; when it does
+// not, the new file gets the usual permissions for a new file (0666 less the umask).
+bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_t> data) {
+    // A link is replaced at the file it leads to, not turned into a plain file.
+    std::string realTarget = target;
+    char resolved[PATH_MAX];
+    struct stat linkStat {};
+    if (::lstat(target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (::realpath(target.c_str(), resolved) == nullptr) return false;
+        realTarget = resolved;
+    }
+    struct stat targetStat {};
+    const bool targetExists = ::stat(realTarget.c_str(), &targetStat) == 0;
+    if (targetExists && !S_ISREG(targetStat.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+
+    const std::string folder = FolderOf(realTarget);
+    const std::string base = realTarget.substr(folder.size());
+    std::string temp;
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
+        temp = folder + "." + base + "." + RandomSuffix() + ".new";
+        const mode_t mode = targetExists ? 0600 : 0666;
+        fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!fd.Valid() && errno != EEXIST) return false;
+    }
+    if (!fd.Valid()) return false;
+
+    bool ok = true;
+    if (targetExists) {
+        if (targetStat.st_uid != ::geteuid() || targetStat.st_gid != ::getegid()) {
+            ok = ::fchown(fd.Get(), targetStat.st_uid, targetStat.st_gid) == 0;
+        }
+        ok = ok && ::fchmod(fd.Get(), targetStat.st_mode & 07777) == 0;
+    }
+    ok = ok && WriteAll(fd.Get(), data);
+    ok = ok && ::fsync(fd.Get()) == 0;
+    ok = fd.Close() && ok;
+    ok = ok && ::rename(temp.c_str(), realTarget.c_str()) == 0;
+    if (!ok) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    FileDescriptor dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.Valid()) return false;
+    struct stat folderStat {};
+    if (::fstat(dirFd.Get(), &folderStat) != 0) return false;
+    const int listFd = ::dup(dirFd.Get());
+    if (listFd < 0) return false;
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return false;
+    }
+    while (dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        FolderEntry item;
+        item.name = name;
+        struct stat st {};
+        if (::fstatat(dirFd.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISREG(st.st_mode)) {
+                item.kind = EntryKind::File;
+            } else if (S_ISDIR(st.st_mode) && st.st_dev == folderStat.st_dev) {
+                item.kind = EntryKind::Directory;
+            }
+        }
+        entries.push_back(std::move(item));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data) {
+    data.clear();
+    if (InjectedFailure()) return false;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    return ReadAll(fd.Get(), data);
+}
+
+CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t> data) {
+    if (InjectedFailure()) return CreateResult::Failed;
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid()) return errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
+    bool ok = ::fchmod(fd.Get(), 0600) == 0;
+    ok = ok && WriteAll(fd.Get(), data);
+    ok = fd.Close() && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        return CreateResult::Failed;
+    }
+    return CreateResult::Created;
+}
+
+bool ReplaceFileContents(const std::string& source, const std::string& target) {
+    if (InjectedFailure()) return false;
+    std::vector<std::uint8_t> data;
+    FileDescriptor fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid() || !ReadAll(fd.Get(), data)) return false;
+    fd.Close();
+    return WriteBesideAndRename(target, data);
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
+    if (InjectedFailure()) return false;
+    return WriteBesideAndRename(path, data);
+}
+
+bool RemoveFile(const std::string& path) {
+    if (InjectedFailure()) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string GetTempFolder() {
+    const char* env = std::getenv("TMPDIR");
+    std::string folder = (env != nullptr && env[0] != '\0') ? std::string(env) : std::string("/tmp");
+    if (folder.back() != kPathSeparator) folder += kPathSeparator;
+    return folder;
+}
+
+std::string GetExecutablePath() {
+    if (!g_executableOverride.empty()) return g_executableOverride;
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return std::string();
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(n));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string GetExecutableFolder() {
+    const std::string path = GetExecutablePath();
+    const std::size_t slash = path.rfind(kPathSeparator);
+    if (slash == std::string::npos) return std::string(".") + kPathSeparator;
+    return path.substr(0, slash + 1);
+}
+
+std::int64_t CurrentTimeSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::uint32_t RandomNumber() {
+    static std::mt19937 generator{static_cast<std::mt19937::result_type>(
+        std::random_device{}() ^ static_cast<unsigned>(std::time(nullptr)))};
+    return static_cast<std::uint32_t>(generator() & 0x7fffffffu);
+}
+
+void SleepMilliseconds(unsigned milliseconds) {
+    if (g_skipSleeps) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+namespace testing {
+
+void SetExecutablePathForTesting(const std::string& path) { g_executableOverride = path; }
+
+void FailNthFileOperation(unsigned n) {
+    g_failAt = n;
+    g_operationCount = 0;
+}
+
+unsigned FileOperationCount() { return g_operationCount; }
+
+void SkipSleeps(bool skip) { g_skipSleeps = skip; }
+
+}  // namespace testing
+}  // namespace kelvaro::platform
