@@ -1,0 +1,119 @@
+// The discovery singleton, the patch catalogue and the accessors.
+#include "discovery/FolderCheckCtrl.h"
+
+#include <cstring>
+#include <string>
+
+#include "discovery/PathParts.h"
+#include "patch/MakeSabunData.h"
+#include "platform/FileSystem.h"
+
+namespace kelvaro {
+namespace {
+
+std::unique_ptr<CFolderCheckCtrl> g_pFolderCheckCtrl;
+
+template <typename T>
+const T& At(const std::vector<T>& array, int nIndex, const char* pszWhat) {
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= array.size()) {
+        throw CInvalidArgException(std::string(pszWhat) + ": index " + std::to_string(nIndex) +
+                                   " out of range");
+    }
+    return array[static_cast<std::size_t>(nIndex)];
+}
+
+// Copies text into a zero-filled fixed-width field; false (field untouched) when it does not fit.
+template <std::size_t N>
+bool CopyField(char (&field)[N], std::string_view text) {
+    if (text.size() >= N) return false;
+    std::memcpy(field, text.data(), text.size());
+    return true;
+}
+
+}  // namespace
+
+CFolderCheckCtrl::CFolderCheckCtrl() = default;
+
+CFolderCheckCtrl::~CFolderCheckCtrl() {
+    m_mapDrives.clear();
+    m_arrFoundFonts.clear();
+    m_arrCatalog.clear();
+    m_arrDownloadFiles.clear();
+}
+
+bool CFolderCheckCtrl::BuildCatalog() {
+    const std::string strHost = platform::GetExecutableFolder() + "host" + platform::kPathSeparator;
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(strHost, entries)) return true;
+
+    for (const platform::FolderEntry& entry : entries) {
+        // Folders, links and anything else that is not a plain file are never patch files.
+        if (entry.kind != platform::EntryKind::File) continue;
+        bool bTarget = false;
+        for (int i = 0; i < kTargetCount && !bTarget; ++i) {
+            bTarget = entry.name == g_szTargetPatches[i];
+        }
+        if (!bTarget) continue;
+
+        const std::string strPatchPath = strHost + entry.name;
+        auto pEntry = std::make_unique<PatchCatalogEntry>();
+        std::memset(pEntry.get(), 0, sizeof(PatchCatalogEntry));
+        // A path too long for the record is left out rather than cut short.
+        if (!CopyField(pEntry->szPatchPath, strPatchPath)) continue;
+        const std::string strFontFile = std::string(discovery::StemOf(entry.name)) + ".otf";
+        if (!CopyField(pEntry->szFontFileName, strFontFile)) continue;
+
+        CMakeSabunData sabun;
+        char szFontName[33] = {};
+        std::uint32_t dwRevision = 0;
+        if (!sabun.ReadPatchHeader(strPatchPath.c_str(), szFontName, dwRevision)) continue;
+        szFontName[32] = '\0';
+        CopyField(pEntry->szFontName, std::string_view(szFontName));
+        pEntry->dwFontRevision = dwRevision;
+        m_arrCatalog.push_back(std::move(pEntry));
+    }
+    return true;
+}
+
+int CFolderCheckCtrl::GetCatalogCount() const { return static_cast<int>(m_arrCatalog.size()); }
+
+const PatchCatalogEntry* CFolderCheckCtrl::GetCatalogEntry(int nIndex) const {
+    return At(m_arrCatalog, nIndex, "GetCatalogEntry").get();
+}
+
+int CFolderCheckCtrl::GetFoundFontCount() const { return static_cast<int>(m_arrFoundFonts.size()); }
+
+FoundFontRecord* CFolderCheckCtrl::GetFoundFont(int nIndex) const {
+    return At(m_arrFoundFonts, nIndex, "GetFoundFont").get();
+}
+
+int CFolderCheckCtrl::GetDownloadFileCount() const {
+    return static_cast<int>(m_arrDownloadFiles.size());
+}
+
+const char* CFolderCheckCtrl::GetDownloadFile(int nIndex) const {
+    return At(m_arrDownloadFiles, nIndex, "GetDownloadFile")->c_str();
+}
+
+const PatchCatalogEntry* CFolderCheckCtrl::FindCatalogEntry(const char* pszPath) const {
+    if (pszPath == nullptr) return nullptr;
+    const std::string_view fileName = discovery::FileNameOf(pszPath);
+    for (const auto& pEntry : m_arrCatalog) {
+        const std::string_view fontFile(pEntry->szFontFileName);
+        const std::string_view stem = discovery::StemOf(fontFile);
+        if (fileName.substr(0, stem.size()) == stem) return pEntry.get();
+    }
+    return nullptr;
+}
+
+CFolderCheckCtrl* GetFolderCheckCtrl() {
+    if (!g_pFolderCheckCtrl) {
+        g_pFolderCheckCtrl = std::make_unique<CFolderCheckCtrl>();
+        g_pFolderCheckCtrl->BuildCatalog();
+    }
+    return g_pFolderCheckCtrl.get();
+}
+
+void ReleaseFolderCheckCtrl() { g_pFolderCheckCtrl.reset(); }
+
+}  // namespace kelvaro

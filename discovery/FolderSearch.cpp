@@ -1,0 +1,153 @@
+// The search of the fixed drives for installed target fonts and download-folder files.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "discovery/FolderCheckCtrl.h"
+#include "discovery/PathParts.h"
+#include "patch/OpenTypeManager.h"
+#include "platform/Drives.h"
+#include "platform/FileSystem.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr std::string_view kDriveSearchedText = "ドライブを検索しました。";
+constexpr std::string_view kSearchingText = "を検索しています。";
+constexpr std::string_view kFontExtension = ".otf";
+
+std::string DownloadMarker() {
+    std::string marker;
+    marker += platform::kPathSeparator;
+    marker += "Quentlar";
+    marker += platform::kPathSeparator;
+    marker += "Fonts";
+    marker += platform::kPathSeparator;
+    marker += "Download";
+    marker += platform::kPathSeparator;
+    marker += "add";
+    marker += platform::kPathSeparator;
+    return marker;
+}
+
+bool Report(SearchCallback callback, void* pUserData, const std::string& strPath,
+            std::string_view text) {
+    if (callback == nullptr) return true;
+    std::string strText = strPath;
+    strText.append(text);
+    return callback(strText.c_str(), pUserData) == 0;
+}
+
+}  // namespace
+
+bool CFolderCheckCtrl::SearchFonts(SearchCallback callback, void* pUserData) {
+    if (!EnumFixedDrives(callback, pUserData)) return false;
+    return SearchDrives(callback, pUserData);
+}
+
+bool CFolderCheckCtrl::EnumFixedDrives(SearchCallback callback, void* pUserData) {
+    if (!platform::GetLogicalDriveStrings(m_szDriveStrings)) return false;
+    std::size_t nPos = 0;
+    while (nPos < m_szDriveStrings.size() && m_szDriveStrings[nPos] != '\0') {
+        const std::string strRoot(m_szDriveStrings.c_str() + nPos);
+        if (platform::GetDriveType(strRoot) == platform::kDriveFixed) {
+            // A root met again replaces its entry and keeps its place.
+            bool bKnown = false;
+            for (auto& [nOffset, drive] : m_mapDrives) {
+                if (drive.strRoot == strRoot) {
+                    drive.dwType = kDriveTypeFixed;
+                    bKnown = true;
+                }
+            }
+            if (!bKnown) m_mapDrives[nPos] = DriveEntry{strRoot, kDriveTypeFixed};
+        }
+        if (!Report(callback, pUserData, strRoot, kDriveSearchedText)) return false;
+        nPos += strRoot.size() + 1;
+    }
+    return true;
+}
+
+bool CFolderCheckCtrl::SearchDrives(SearchCallback callback, void* pUserData) {
+    for (const auto& [nOffset, drive] : m_mapDrives) {
+        const std::string strRoot = drive.strRoot;
+        if (!SearchFolder(strRoot.c_str(), callback, pUserData, 0)) return false;
+    }
+    return true;
+}
+
+bool CFolderCheckCtrl::SearchFolder(const char* pszFolder, SearchCallback callback,
+                                    void* pUserData, int nDepth) {
+    if (nDepth + 1 > kMaxFolderDepth) return true;
+    const std::string strFolder(pszFolder);
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(strFolder, entries)) return true;
+
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.kind == platform::EntryKind::Directory) {
+            if (entry.name == "." || entry.name == "..") continue;
+            std::string strSub = strFolder;
+            strSub += entry.name;
+            strSub += platform::kPathSeparator;
+            ++g_nFolderCount;
+            if (g_nFolderCount % kFolderReportInterval == 0 &&
+                !Report(callback, pUserData, strSub, kSearchingText)) {
+                return false;
+            }
+            if (!SearchFolder(strSub.c_str(), callback, pUserData, nDepth + 1)) return false;
+            continue;
+        }
+        // Links, mount points and special files are neither walked nor opened.
+        if (entry.kind != platform::EntryKind::File) continue;
+        if (entry.name.size() >= kMaxFileNameLength) continue;
+        ExamineFontFile(strFolder, entry.name);
+        ExamineDownloadFile(strFolder, entry.name);
+    }
+    return true;
+}
+
+void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::string& strName) {
+    if (strName.find(kFontExtension) == std::string::npos) return;
+    const std::string_view stem = discovery::StemOf(strName);
+    bool bCandidate = false;
+    for (int i = 0; i < kTargetCount && !bCandidate; ++i) {
+        const std::string_view targetStem = discovery::StemOf(g_szTargetFonts[i]);
+        bCandidate = stem.substr(0, targetStem.size()) == targetStem;
+    }
+    if (!bCandidate) return;
+
+    const std::string strPath = strFolder + strName;
+    // A path too long for the record is passed over rather than cut short.
+    if (strPath.size() >= sizeof(FoundFontRecord::szPath)) return;
+    for (const auto& pEntry : m_arrCatalog) {
+        if (std::strlen(pEntry->szFontFileName) >= strPath.size()) continue;
+        std::uint32_t dwRevision = 0;
+        bool bAccepted = false;
+        {
+            COpenTypeManager manager;
+            bAccepted = manager.IdentifyFont(strPath.c_str(), *pEntry, dwRevision);
+        }
+        if (!bAccepted) continue;
+        auto pRecord = std::make_unique<FoundFontRecord>();
+        std::memset(pRecord.get(), 0, sizeof(FoundFontRecord));
+        std::memcpy(pRecord->szPath, strPath.data(), strPath.size());
+        pRecord->bSkip = 0;
+        pRecord->dwFontRevision = dwRevision;
+        m_arrFoundFonts.push_back(std::move(pRecord));
+        return;
+    }
+}
+
+void CFolderCheckCtrl::ExamineDownloadFile(const std::string& strFolder,
+                                           const std::string& strName) {
+    if (strName.size() != 5) return;
+    bool bCode = false;
+    for (int i = 0; i < kTargetCount && !bCode; ++i) bCode = strName == g_szTargetCodes[i];
+    if (!bCode) return;
+    const std::string strPath = strFolder + strName;
+    static const std::string strMarker = DownloadMarker();
+    const std::size_t nAt = strPath.find(strMarker);
+    if (nAt == std::string::npos || nAt < kDownloadMarkerMinOffset) return;
+    m_arrDownloadFiles.push_back(std::make_unique<std::string>(strPath));
+}
+
+}  // namespace kelvaro
