@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -188,17 +189,37 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
         ::close(listFd);
         return false;
     }
+    // The mount the listed folder belongs to: a sub-folder on another mount (also a bind mount of
+    // the same file system) is a mount point, not a folder to walk.
+    struct statx folderStatx {};
+    const bool haveMountId =
+        ::statx(dirFd.Get(), "", AT_EMPTY_PATH, STATX_MNT_ID, &folderStatx) == 0 &&
+        (folderStatx.stx_mask & STATX_MNT_ID) != 0;
     while (dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         FolderEntry item;
         item.name = name;
-        struct stat st {};
-        if (::fstatat(dirFd.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISREG(st.st_mode)) {
-                item.kind = EntryKind::File;
-            } else if (S_ISDIR(st.st_mode) && st.st_dev == folderStat.st_dev) {
-                item.kind = EntryKind::Directory;
+        // The entry type of the listing spares a status call per file; only folders, and
+        // entries whose type the file system does not report, are looked at more closely.
+        if (entry->d_type == DT_REG) {
+            item.kind = EntryKind::File;
+        } else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
+            struct statx st {};
+            if (::statx(dirFd.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                        STATX_TYPE | STATX_MNT_ID, &st) == 0) {
+                const bool mountRoot =
+                    (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                    (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+                const bool otherMount = haveMountId && (st.stx_mask & STATX_MNT_ID) != 0 &&
+                                        st.stx_mnt_id != folderStatx.stx_mnt_id;
+                const bool sameDevice = ::makedev(st.stx_dev_major, st.stx_dev_minor) ==
+                                        folderStat.st_dev;
+                if (S_ISREG(st.stx_mode)) {
+                    item.kind = EntryKind::File;
+                } else if (S_ISDIR(st.stx_mode) && sameDevice && !mountRoot && !otherMount) {
+                    item.kind = EntryKind::Directory;
+                }
             }
         }
         entries.push_back(std::move(item));
