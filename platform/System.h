@@ -1,0 +1,109 @@
+// The system around the program: version and rights checks, the single-instance lock, the font
+// cache, the notice that fonts changed, the restart, and what the front-end choice looks at.
+// Implemented in linux/System*.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kelvaro::platform {
+
+// ---- version and rights ----
+
+// Results of GetOSVersion.
+inline constexpr std::int32_t OSVER_XP = 6;            // supported, older generation
+inline constexpr std::int32_t OSVER_VISTA = 7;         // supported, current generation
+inline constexpr std::int32_t OSVER_ERROR = 1000;      // the version cannot be read
+inline constexpr std::int32_t OSVER_OLD = 1001;        // too old
+inline constexpr std::int32_t OSVER_NOSUPPORT = 1002;  // any other version
+inline constexpr std::size_t kVersionBufferSize = 261;
+
+// Zeroes the first 261 bytes of buffer (which must hold that many), writes a label of the system
+// version into it (at most 64 bytes with the terminating zero) and returns one of the codes above.
+// On Linux the kernel's release is classified: 2.6 gives "Linux 2.6" and 6; 3.0 and later
+// give "Linux <major>.<minor>" and 7; 2.4 and older "Linux 2.4 or older" and 1001; a release that
+// does not begin with "<major>.<minor>" "NOSUPPORTVERSION" and 1002; an unreadable one 1000.
+std::int32_t GetOSVersion(char* buffer);
+
+// The same classification for a given release string (what GetOSVersion applies to the kernel's).
+std::int32_t ClassifyKernelRelease(const char* release, char* buffer);
+
+// True when the user has administrator rights (on Linux: the effective user id is 0).
+bool IsAdministrator();
+
+// Restarts the system at once. With KELVARO_NO_RESTART=1 in the environment it only prints that
+// it would restart, and a test replaces it altogether (testing::SetRestartHandler). Returns true.
+bool RestartWindows();
+
+// Turns the file-system redirection of 32-bit programs on 64-bit Windows off for its lifetime;
+// there is no such redirection elsewhere, so on Linux it does nothing.
+class CWow64FsRedirectionGuard {
+public:
+    CWow64FsRedirectionGuard() = default;
+    ~CWow64FsRedirectionGuard() { Revert(); }
+    CWow64FsRedirectionGuard(const CWow64FsRedirectionGuard&) = delete;
+    CWow64FsRedirectionGuard& operator=(const CWow64FsRedirectionGuard&) = delete;
+    void Revert() { m_bDisabled = false; }
+    bool IsDisabled() const { return m_bDisabled; }
+
+private:
+    void* m_pfnDisable = nullptr;
+    void* m_pfnRevert = nullptr;
+    void* m_pOldValue = nullptr;
+    bool m_bDisabled = false;
+};
+
+// ---- single instance ----
+
+// A named, system-wide lock standing for a named mutex: it exists while the process that created
+// it holds the handle and disappears with that process. Handles are 0 when there is none.
+using MutexHandle = std::intptr_t;
+// A handle when a lock of that name exists (close it with CloseMutexHandle), else 0.
+MutexHandle OpenNamedMutex(const std::string& name);
+// Creates the lock; 0 when it cannot be created.
+MutexHandle CreateNamedMutex(const std::string& name);
+void ReleaseNamedMutex(MutexHandle handle);   // the lock was never owned: changes nothing
+void CloseMutexHandle(MutexHandle handle);
+
+// ---- fonts ----
+
+// The font cache file of the system that is deleted after a revision, empty where the system has
+// no such single file (Linux: the cache is refreshed instead, see RefreshFontCache).
+std::string GetSystemFontCacheFile();
+
+// Rebuilds the system's font cache where a cache tool (fontconfig's fc-cache) is installed.
+// With KELVARO_NO_RESTART=1 it only prints what it would do; tests replace it
+// (testing::SetFontCacheRefreshHandler). Returns false when nothing could be run.
+bool RefreshFontCache();
+
+// Tells the running programs that the installed fonts changed. On Linux the programs that use
+// fontconfig notice a changed font folder on their own, so this does nothing but count.
+void BroadcastFontChange();
+
+// ---- environment ----
+
+std::optional<std::string> GetEnvironmentVariable(const std::string& name);
+void SetEnvironmentVariable(const std::string& name, const std::string& value);
+void UnsetEnvironmentVariable(const std::string& name);
+bool IsStandardInputTerminal();
+// True when a desktop display is reachable (DISPLAY or WAYLAND_DISPLAY set and not empty).
+bool HasDisplay();
+
+namespace testing {
+
+// Replaces RestartWindows altogether (an empty function restores the real one).
+void SetRestartHandler(std::function<void()> handler);
+// Replaces RefreshFontCache altogether.
+void SetFontCacheRefreshHandler(std::function<bool()> handler);
+// Replaces the kernel release that GetOSVersion reads; std::nullopt makes it unreadable.
+void SetKernelReleaseForTesting(std::optional<std::string> release);
+void ClearKernelReleaseForTesting();
+// Replaces the answer of IsAdministrator.
+void SetAdministratorForTesting(std::optional<bool> administrator);
+// Number of BroadcastFontChange calls so far.
+int FontChangeBroadcastCount();
+
+}  // namespace testing
+}  // namespace kelvaro::platform

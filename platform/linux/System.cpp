@@ -1,0 +1,272 @@
+// Linux side of platform/System.h: version and rights, the named lock, restart, font cache.
+#include "platform/System.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kelvaro::platform {
+
+namespace {
+
+std::function<void()> g_restartHandler;
+std::function<bool()> g_fontCacheHandler;
+bool g_kernelReleaseReplaced = false;
+std::optional<std::string> g_kernelRelease;
+std::optional<bool> g_administrator;
+int g_fontChangeCount = 0;
+
+void WriteLabel(char* buffer, const char* label) {
+    std::snprintf(buffer, 64, "%s", label);
+}
+
+bool NoRestartRequested() {
+    const std::optional<std::string> value = GetEnvironmentVariable("KELVARO_NO_RESTART");
+    return value.has_value() && *value == "1";
+}
+
+// Runs a program found on PATH with the arguments and waits for it; true when it exited with 0.
+bool RunProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ProgramOnPath(const std::string& program) {
+    const std::optional<std::string> path = GetEnvironmentVariable("PATH");
+    std::string folders = path.value_or("/usr/local/bin:/usr/bin:/bin");
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty()) {
+            const std::string candidate = folder + "/" + program;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                return true;
+            }
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The abstract socket address standing for the lock name.
+socklen_t LockAddress(const std::string& name, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::string full = "kelvaro-lock/" + name;
+    const std::size_t length = std::min(full.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, full.data(), length);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+}  // namespace
+
+std::int32_t ClassifyKernelRelease(const char* release, char* buffer) {
+    std::memset(buffer, 0, kVersionBufferSize);
+    if (release == nullptr) {
+        return OSVER_ERROR;
+    }
+    unsigned major = 0;
+    unsigned minor = 0;
+    int consumed = 0;
+    if (std::sscanf(release, "%u.%u%n", &major, &minor, &consumed) != 2 || consumed == 0) {
+        WriteLabel(buffer, "NOSUPPORTVERSION");
+        return OSVER_NOSUPPORT;
+    }
+    if (major < 2 || (major == 2 && minor < 6)) {
+        WriteLabel(buffer, "Linux 2.4 or older");
+        return OSVER_OLD;
+    }
+    if (major == 2) {
+        WriteLabel(buffer, "Linux 2.6");
+        return OSVER_XP;
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "Linux %u.%u", major, minor);
+    WriteLabel(buffer, label);
+    return OSVER_VISTA;
+}
+
+std::int32_t GetOSVersion(char* buffer) {
+    if (g_kernelReleaseReplaced) {
+        return ClassifyKernelRelease(g_kernelRelease ? g_kernelRelease->c_str() : nullptr, buffer);
+    }
+    utsname names{};
+    if (uname(&names) != 0) {
+        return ClassifyKernelRelease(nullptr, buffer);
+    }
+    return ClassifyKernelRelease(names.release, buffer);
+}
+
+bool IsAdministrator() {
+    if (g_administrator.has_value()) {
+        return *g_administrator;
+    }
+    return geteuid() == 0;
+}
+
+bool RestartWindows() {
+    if (g_restartHandler) {
+        g_restartHandler();
+        return true;
+    }
+    if (NoRestartRequested()) {
+        std::cout << "KELVARO_NO_RESTART=1: the system is not restarted (systemctl reboot skipped)"
+                  << std::endl;
+        return true;
+    }
+    std::cout.flush();
+    RunProgram({"systemctl", "reboot"});
+    return true;
+}
+
+MutexHandle OpenNamedMutex(const std::string& name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_un address{};
+    const socklen_t length = LockAddress(name, address);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        return fd;
+    }
+    close(fd);
+    return 0;
+}
+
+MutexHandle CreateNamedMutex(const std::string& name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_un address{};
+    const socklen_t length = LockAddress(name, address);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return 0;
+    }
+    return fd;
+}
+
+void ReleaseNamedMutex(MutexHandle /*handle*/) {}
+
+void CloseMutexHandle(MutexHandle handle) {
+    if (handle > 0) {
+        close(static_cast<int>(handle));
+    }
+}
+
+std::string GetSystemFontCacheFile() {
+    return std::string();
+}
+
+bool RefreshFontCache() {
+    if (g_fontCacheHandler) {
+        return g_fontCacheHandler();
+    }
+    if (!ProgramOnPath("fc-cache")) {
+        return false;
+    }
+    if (NoRestartRequested()) {
+        std::cout << "KELVARO_NO_RESTART=1: the font cache is not refreshed (fc-cache skipped)"
+                  << std::endl;
+        return true;
+    }
+    std::cout.flush();
+    return RunProgram({"fc-cache"});
+}
+
+void BroadcastFontChange() {
+    ++g_fontChangeCount;
+}
+
+std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+void SetEnvironmentVariable(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+void UnsetEnvironmentVariable(const std::string& name) {
+    unsetenv(name.c_str());
+}
+
+bool IsStandardInputTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const std::optional<std::string> value = GetEnvironmentVariable(name);
+        if (value.has_value() && !value->empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace testing {
+
+void SetRestartHandler(std::function<void()> handler) {
+    g_restartHandler = std::move(handler);
+}
+
+void SetFontCacheRefreshHandler(std::function<bool()> handler) {
+    g_fontCacheHandler = std::move(handler);
+}
+
+void SetKernelReleaseForTesting(std::optional<std::string> release) {
+    g_kernelReleaseReplaced = true;
+    g_kernelRelease = std::move(release);
+}
+
+void ClearKernelReleaseForTesting() {
+    g_kernelReleaseReplaced = false;
+    g_kernelRelease.reset();
+}
+
+void SetAdministratorForTesting(std::optional<bool> administrator) {
+    g_administrator = administrator;
+}
+
+int FontChangeBroadcastCount() {
+    return g_fontChangeCount;
+}
+
+}  // namespace testing
+}  // namespace kelvaro::platform
