@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "discovery/FolderCheckCtrl.h"
-#include "discovery/PathParts.h"
+#include "discovery/SearchRules.h"
 #include "patch/OpenTypeManager.h"
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
@@ -14,21 +14,6 @@ namespace {
 
 constexpr std::string_view kDriveSearchedText = "ドライブを検索しました。";
 constexpr std::string_view kSearchingText = "を検索しています。";
-constexpr std::string_view kFontExtension = ".otf";
-
-std::string DownloadMarker() {
-    std::string marker;
-    marker += platform::kPathSeparator;
-    marker += "Quentlar";
-    marker += platform::kPathSeparator;
-    marker += "Fonts";
-    marker += platform::kPathSeparator;
-    marker += "Download";
-    marker += platform::kPathSeparator;
-    marker += "add";
-    marker += platform::kPathSeparator;
-    return marker;
-}
 
 bool Report(SearchCallback callback, void* pUserData, const std::string& strPath,
             std::string_view text) {
@@ -98,7 +83,7 @@ bool CFolderCheckCtrl::SearchFolder(const char* pszFolder, SearchCallback callba
         }
         // Links, mount points and special files are neither walked nor opened.
         if (entry.kind != platform::EntryKind::File) continue;
-        if (entry.name.size() >= kMaxFileNameLength) continue;
+        if (!discovery::IsExaminedName(entry.name)) continue;
         ExamineFontFile(strFolder, entry.name);
         ExamineDownloadFile(strFolder, entry.name);
     }
@@ -106,14 +91,7 @@ bool CFolderCheckCtrl::SearchFolder(const char* pszFolder, SearchCallback callba
 }
 
 void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::string& strName) {
-    if (strName.find(kFontExtension) == std::string::npos) return;
-    const std::string_view stem = discovery::StemOf(strName);
-    bool bCandidate = false;
-    for (int i = 0; i < kTargetCount && !bCandidate; ++i) {
-        const std::string_view targetStem = discovery::StemOf(g_szTargetFonts[i]);
-        bCandidate = stem.substr(0, targetStem.size()) == targetStem;
-    }
-    if (!bCandidate) return;
+    if (discovery::FontCandidateRow(strName) < 0) return;
 
     const std::string strPath = strFolder + strName;
     // A path too long for the record is passed over rather than cut short.
@@ -139,14 +117,9 @@ void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::
 
 void CFolderCheckCtrl::ExamineDownloadFile(const std::string& strFolder,
                                            const std::string& strName) {
-    if (strName.size() != 5) return;
-    bool bCode = false;
-    for (int i = 0; i < kTargetCount && !bCode; ++i) bCode = strName == g_szTargetCodes[i];
-    if (!bCode) return;
+    if (!discovery::IsProductCodeName(strName)) return;
     const std::string strPath = strFolder + strName;
-    static const std::string strMarker = DownloadMarker();
-    const std::size_t nAt = strPath.find(strMarker);
-    if (nAt == std::string::npos || nAt < kDownloadMarkerMinOffset) return;
+    if (!discovery::HasDownloadMarker(strPath)) return;
     m_arrDownloadFiles.push_back(std::make_unique<std::string>(strPath));
 }
 

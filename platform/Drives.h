@@ -27,6 +27,9 @@ std::uint32_t GetDriveType(const std::string& root);
 
 namespace testing {
 
+// Sets KELVARO_DRIVES to value, or removes it when value is null.
+void SetDriveListVariable(const char* value);
+
 // When on, GetLogicalDriveStrings fails as if the system could not give the list.
 void FailDriveList(bool fail);
 

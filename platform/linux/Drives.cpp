@@ -166,6 +166,14 @@ std::uint32_t GetDriveType(const std::string& root) {
 
 namespace testing {
 
+void SetDriveListVariable(const char* value) {
+    if (value == nullptr) {
+        ::unsetenv("KELVARO_DRIVES");
+    } else {
+        ::setenv("KELVARO_DRIVES", value, 1);
+    }
+}
+
 void FailDriveList(bool fail) { g_bFailDriveList = fail; }
 
 bool BindMount(const std::string& source, const std::string& target) {
