@@ -203,6 +203,9 @@ void CTextFrontEnd::DrawChangedRows(const CDialog& dialog) {
 void CTextFrontEnd::OnCreateWindow(CDialog& /*dialog*/) {}
 
 void CTextFrontEnd::OnDestroyWindow(CDialog& dialog) {
+    if (!dialog.IsModal()) {
+        DrawChangedRows(dialog);   // the last report's texts
+    }
     m_printed.erase(&dialog);
 }
 
