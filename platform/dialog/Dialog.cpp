@@ -74,6 +74,7 @@ void CDialog::DestroyWindowObject() {
     m_bHasWindow = false;
     m_bVisible = false;
     m_pFrontEndData = nullptr;
+    m_controls.clear();
 }
 
 int CDialog::DoModal() {

@@ -107,6 +107,9 @@ void CScriptedFrontEnd::OnUpdateWindow(CDialog& dialog) {
 
 void CScriptedFrontEnd::RunModalLoop(CDialog& dialog) {
     const int id = dialog.GetTemplate().id;
+    if (m_modalHook) {
+        m_modalHook(dialog);
+    }
     while (!dialog.IsEnded()) {
         if (m_script.empty() || m_script.front().dialogId != id) {
             m_errors.push_back("dialog " + std::to_string(id) + " waited for input, the script " +

@@ -57,6 +57,8 @@ public:
 
     // Called at every pump with the front end, after the script's step (if any) was delivered.
     void SetPumpHook(std::function<void(CScriptedFrontEnd&)> hook) { m_pumpHook = std::move(hook); }
+    // Called when a modal loop starts, with the dialog as it is shown.
+    void SetModalHook(std::function<void(CDialog&)> hook) { m_modalHook = std::move(hook); }
 
     // ---- what happened ----
     const std::vector<Shown>& ShownDialogs() const { return m_shown; }
@@ -86,6 +88,7 @@ private:
     std::map<const CDialog*, int> m_pumpsSinceCreate;
     std::map<const CDialog*, std::size_t> m_openModal;   // dialog -> index in m_shown
     std::function<void(CScriptedFrontEnd&)> m_pumpHook;
+    std::function<void(CDialog&)> m_modalHook;
     int m_nPumps = 0;
 };
 

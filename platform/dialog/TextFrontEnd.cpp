@@ -288,20 +288,19 @@ void CConsoleFrontEnd::RunModalLoop(CDialog& dialog) {
 }
 
 void CConsoleFrontEnd::PumpPendingMessages() {
-    if (m_keys.TakeInterrupt()) {
-        // Ctrl+C: the click on the stop button of the newest visible modeless window.
-        const std::vector<CDialog*>& windows = CDialog::GetWindows();
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            CDialog* window = *it;
-            if (window->IsModal() || !window->IsWindowVisible()) {
-                continue;
-            }
-            const std::vector<const ControlState*> buttons = Buttons(*window);
-            if (!buttons.empty()) {
-                window->HandleMessage(Message{MessageKind::Command, buttons.front()->pTemplate->id, 0});
-            }
-            break;
+    // Ctrl+C: the click on the stop button of the newest visible modeless window. It waits
+    // while no such window is there.
+    const std::vector<CDialog*>& windows = CDialog::GetWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        CDialog* window = *it;
+        if (window->IsModal() || !window->IsWindowVisible()) {
+            continue;
         }
+        const std::vector<const ControlState*> buttons = Buttons(*window);
+        if (!buttons.empty() && m_keys.TakeInterrupt()) {
+            window->HandleMessage(Message{MessageKind::Command, buttons.front()->pTemplate->id, 0});
+        }
+        break;
     }
     CTextFrontEnd::PumpPendingMessages();
 }

@@ -1,0 +1,106 @@
+// The system services: version classification, the named instance lock, and the seams that keep
+// the restart and the font cache away from every test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/System.h"
+
+namespace kelvaro::platform {
+namespace {
+
+struct ReleaseCase {
+    const char* release;
+    std::int32_t code;
+    const char* label;
+};
+
+TEST(GetOSVersion, ClassifiesKernelReleases) {
+    const ReleaseCase cases[] = {
+        {"6.1.0-18-amd64", OSVER_VISTA, "Linux 6.1"},
+        {"3.0", OSVER_VISTA, "Linux 3.0"},
+        {"5.15.0-91-generic", OSVER_VISTA, "Linux 5.15"},
+        {"2.6.32-754.el6.x86_64", OSVER_XP, "Linux 2.6"},
+        {"2.4.37", OSVER_OLD, "Linux 2.4 or older"},
+        {"1.2.13", OSVER_OLD, "Linux 2.4 or older"},
+        {"unknown", OSVER_NOSUPPORT, "NOSUPPORTVERSION"},
+        {"6", OSVER_NOSUPPORT, "NOSUPPORTVERSION"},
+        {"", OSVER_NOSUPPORT, "NOSUPPORTVERSION"},
+    };
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(c.release);
+        char buffer[kVersionBufferSize];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(ClassifyKernelRelease(c.release, buffer), c.code);
+        EXPECT_STREQ(buffer, c.label);
+        EXPECT_EQ(buffer[kVersionBufferSize - 1], 0);   // the whole buffer was cleared
+    }
+}
+
+TEST(GetOSVersion, UnreadableReleaseGivesTheErrorCodeAndAnEmptyLabel) {
+    char buffer[kVersionBufferSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    testing::SetKernelReleaseForTesting(std::nullopt);
+    EXPECT_EQ(GetOSVersion(buffer), OSVER_ERROR);
+    EXPECT_EQ(buffer[0], 0);
+    testing::SetKernelReleaseForTesting(std::string("2.6.18"));
+    EXPECT_EQ(GetOSVersion(buffer), OSVER_XP);
+    testing::ClearKernelReleaseForTesting();
+    const std::int32_t real = GetOSVersion(buffer);
+    EXPECT_TRUE(real == OSVER_XP || real == OSVER_VISTA) << buffer;
+}
+
+TEST(NamedMutex, ExistsWhileItsCreatorHoldsItAndOnlyUnderItsOwnName) {
+    const std::string name = "kelvaro-system-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".EXE";
+    EXPECT_EQ(OpenNamedMutex(name), 0);
+    const MutexHandle held = CreateNamedMutex(name);
+    ASSERT_NE(held, 0);
+    const MutexHandle seen = OpenNamedMutex(name);
+    EXPECT_NE(seen, 0);
+    CloseMutexHandle(seen);
+    EXPECT_EQ(OpenNamedMutex(name + "2"), 0);
+    EXPECT_EQ(CreateNamedMutex(name), 0);   // cannot be created twice
+    ReleaseNamedMutex(held);                 // never owned: still there
+    const MutexHandle stillSeen = OpenNamedMutex(name);
+    EXPECT_NE(stillSeen, 0);
+    CloseMutexHandle(stillSeen);
+    CloseMutexHandle(held);
+    EXPECT_EQ(OpenNamedMutex(name), 0);
+}
+
+TEST(Restart, GoesToTheReplacementAndNowhereElse) {
+    int restarts = 0;
+    testing::SetRestartHandler([&restarts] { ++restarts; });
+    EXPECT_TRUE(RestartWindows());
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST(FontCache, RefreshGoesToTheReplacementAndBroadcastsAreCounted) {
+    int refreshes = 0;
+    testing::SetFontCacheRefreshHandler([&refreshes] {
+        ++refreshes;
+        return true;
+    });
+    EXPECT_TRUE(RefreshFontCache());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(GetSystemFontCacheFile(), "");
+    const int before = testing::FontChangeBroadcastCount();
+    BroadcastFontChange();
+    EXPECT_EQ(testing::FontChangeBroadcastCount(), before + 1);
+}
+
+TEST(Environment, VariablesAndTheAdministratorSeam) {
+    SetEnvironmentVariable("KELVARO_SYSTEM_TEST", "値");
+    EXPECT_EQ(GetEnvironmentVariable("KELVARO_SYSTEM_TEST"), std::optional<std::string>("値"));
+    UnsetEnvironmentVariable("KELVARO_SYSTEM_TEST");
+    EXPECT_EQ(GetEnvironmentVariable("KELVARO_SYSTEM_TEST"), std::nullopt);
+    testing::SetAdministratorForTesting(false);
+    EXPECT_FALSE(IsAdministrator());
+    testing::SetAdministratorForTesting(true);
+    EXPECT_TRUE(IsAdministrator());
+    testing::SetAdministratorForTesting(std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelvaro::platform
