@@ -146,7 +146,7 @@ std::vector<NameRecord> FontBuilder::DefaultNameRecords(const std::string& fontN
         {3, 1, 0x0409, 4, Utf16Be("Qn Veltori Std DB")},
         {3, 1, 0x0409, 13, Utf16Be(winNameId13Utf8)},
         {3, 1, 0x0411, 1, Utf16Be("クエン ヴェルトリ")},
-        {3, 1, 0x0411, 13, Utf16Be("使用許諾: " + winNameId13Utf8)},
+        {3, 1, 0x0411, 13, Utf16Be(winNameId13Utf8)},
     };
 }
 

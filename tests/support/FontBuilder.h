@@ -57,7 +57,8 @@ public:
 
     // The default records, in sorted order: Macintosh Roman IDs 1, 2, 3, 4, 6 (the fifth
     // record, holding fontName), 13; Macintosh Japanese ID 1; Windows English IDs 1, 4, 13;
-    // Windows Japanese IDs 1, 13.
+    // Windows Japanese IDs 1, 13. Both Windows name ID 13 records hold the same string, as the
+    // engine writes one Windows string into every Windows name ID 13 record.
     static std::vector<NameRecord> DefaultNameRecords(const std::string& fontName,
                                                       const std::string& macNameId13,
                                                       const std::string& winNameId13Utf8);
