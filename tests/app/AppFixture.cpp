@@ -130,6 +130,19 @@ std::string AppFixture::ShownText(std::size_t index, int controlId) const {
     return it == shown[index].texts.end() ? "<no control>" : it->second;
 }
 
+std::vector<std::string> AppFixture::ListedRows() const {
+    std::vector<std::string> rows;
+    int count = 0;
+    for (const auto& event : m_front.Transcript()) {
+        if (event.kind == platform::CScriptedFrontEnd::EventKind::ListRow &&
+            event.dialogId == IDD_KELVARO_DIALOG && event.value > count) {
+            rows.push_back(event.text);
+            count = event.value;
+        }
+    }
+    return rows;
+}
+
 bool AppFixture::Exists(const std::string& path) {
     return platform::PathExists(path);
 }

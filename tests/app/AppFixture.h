@@ -59,6 +59,8 @@ protected:
 
     std::string ExeName() const { return m_exeName; }
     std::string ShownText(std::size_t index, int controlId) const;
+    // The rows added to the main dialog's list, in order.
+    std::vector<std::string> ListedRows() const;
     static bool Exists(const std::string& path);
 
     testsupport::TestFolder m_folder;

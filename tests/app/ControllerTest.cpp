@@ -166,11 +166,7 @@ TEST_F(ControllerTest, FoundFontsAreListedAndTheStopQuestionCanBeWithdrawn) {
     EXPECT_LT(EventIndex(platform::CScriptedFrontEnd::EventKind::Destroy, IDD_WAIT_DIALOG),
               EventIndex(platform::CScriptedFrontEnd::EventKind::Show, IDD_KELVARO_DIALOG));
     // The list, in search order, under its one column.
-    std::vector<std::string> rows;
-    for (const auto& event : m_front.Transcript()) {
-        if (event.kind == platform::CScriptedFrontEnd::EventKind::ListRow) rows.push_back(event.text);
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(ListedRows(), (std::vector<std::string>{first, second}));
     EXPECT_EQ(m_front.ShownDialogs()[5].caption, "QUENTLARフォント Updaterのﾊﾞｰｼﾞｮﾝ情報");
     // Nothing was revised.
     EXPECT_EQ(RevisionOf(testsupport::TestFolder::Read(first)), kVeltori.revision);
@@ -253,11 +249,7 @@ TEST_F(ControllerTest, SearchStoppedAfterTwoFontsListsThoseTwo) {
         .Click(IDD_KELVARO_DIALOG, IDCANCEL).Click(IDD_MESSAGE_DIALOG, IDOK);
     EXPECT_EQ(Run(), kExitStoppedByUser);
     EXPECT_TRUE(clicked);
-    std::vector<std::string> rows;
-    for (const auto& event : m_front.Transcript()) {
-        if (event.kind == platform::CScriptedFrontEnd::EventKind::ListRow) rows.push_back(event.text);
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(ListedRows(), (std::vector<std::string>{first, second}));
 }
 
 }  // namespace
