@@ -27,7 +27,10 @@ int main(int argc, char** argv) {
     // The next release: a new revision in head, the outlines changed in several places and a
     // longer GSUB table; the name ID 13 strings are whatever each installed copy holds.
     FontBuilder revised = installed;
-    revised.FontRevision(0x00011000u);
+    // The maker's release holds placeholder licence strings; the update writes each installed
+    // copy's own strings into the revised font.
+    revised.FontRevision(0x00011000u)
+        .Names(fontName, "Licensed to: --------- (Mac)", "Licensed to: --------- (Windows)");
     Bytes cff = installed.TableBytes("CFF ");
     for (std::size_t at = 1000; at + 64 < cff.size(); at += 5003) {
         for (std::size_t k = 0; k < 40; ++k) cff[at + k] = static_cast<std::uint8_t>(cff[at + k] ^ 0x5A);
@@ -42,8 +45,7 @@ int main(int argc, char** argv) {
     const Bytes newFont = revised.Build();
     const PatchBuilder patch = MakePatch(oldFont, newFont, fontName, 0x00010000u);
     if (!installed.WriteTo(folder + "QnVeltoriStdDB.otf") ||
-        !patch.WriteTo(folder + "host/QnVeltoriStdDB.pa") ||
-        !revised.WriteTo(folder + "QnVeltoriStdDB.revised.otf")) {
+        !patch.WriteTo(folder + "host/QnVeltoriStdDB.pa")) {
         std::fprintf(stderr, "make_demo_files: cannot write into %s\n", folder.c_str());
         return 1;
     }

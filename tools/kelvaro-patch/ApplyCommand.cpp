@@ -1,0 +1,109 @@
+// kelvaro-patch apply FONT PATCH -o OUT
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/Contracts.h"
+#include "patch/FontRebuilder.h"
+#include "patch/MakeSabunData.h"
+#include "patch/OpenTypeManager.h"
+#include "platform/FileSystem.h"
+#include "tools/kelvaro-patch/Commands.h"
+#include "tools/kelvaro-patch/FontFile.h"
+
+namespace kelvaro::tool {
+namespace {
+
+const char* StatusText(std::int32_t status) {
+    switch (status) {
+        case UPDATE_ERR_READ_FONT:
+            return "the installed font can't be read or isn't accepted, or the patch doesn't fit it";
+        case UPDATE_ERR_CREATE_TEMP: return "the output file can't be written";
+        case UPDATE_ERR_READ_PATCH: return "the patch file can't be read";
+        case UPDATE_ERR_NO_NAME: return "the revised font has no usable name table";
+        case UPDATE_ERR_NO_HEAD: return "the revised font has no usable head table";
+        default: return "the revision failed";
+    }
+}
+
+}  // namespace
+
+int RunApplyCommand(int argc, char** argv) {
+    std::vector<std::string> files;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0) {
+            if (i + 1 >= argc) return Fail(kUsageError, "apply: -o needs a file name");
+            if (!out.empty()) return Fail(kUsageError, "apply: -o given twice");
+            out = argv[++i];
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::puts("usage: kelvaro-patch apply FONT PATCH -o OUT");
+            return 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            return Fail(kUsageError, "apply: unknown option '%s'", argv[i]);
+        } else {
+            files.emplace_back(argv[i]);
+        }
+    }
+    if (files.size() != 2 || out.empty()) {
+        return Fail(kUsageError, "apply: usage: kelvaro-patch apply FONT PATCH -o OUT");
+    }
+    const std::string& fontPath = files[0];
+    const std::string& patchPath = files[1];
+    if (out == fontPath || out == patchPath) {
+        return Fail(kUsageError, "apply: OUT must be another file than FONT and PATCH");
+    }
+
+    // The patch must be made for this release of the font.
+    CMakeSabunData header;
+    char szName[33] = {};
+    std::uint32_t dwPatchRevision = 0;
+    if (!header.ReadPatchHeader(patchPath.c_str(), szName, dwPatchRevision)) {
+        return Fail(UPDATE_ERR_READ_PATCH, "apply: %s: %s", patchPath.c_str(),
+                    StatusText(UPDATE_ERR_READ_PATCH));
+    }
+    PatchCatalogEntry entry;
+    std::memset(&entry, 0, sizeof(entry));
+    std::memcpy(entry.szFontName, szName, sizeof(szName));
+    entry.dwFontRevision = dwPatchRevision;
+    std::uint32_t dwFontRevision = 0;
+    COpenTypeManager identify;
+    if (!identify.IdentifyFont(fontPath.c_str(), entry, dwFontRevision)) {
+        std::vector<std::uint8_t> probe;
+        if (!platform::ReadWholeFile(fontPath, probe) || probe.empty()) {
+            return Fail(UPDATE_ERR_READ_FONT, "apply: cannot read %s", fontPath.c_str());
+        }
+        return Fail(UPDATE_ERR_READ_FONT,
+                    "apply: %s is not the release that %s revises (the patch is for \"%s\" "
+                    "revision %s; the font has revision %s)",
+                    fontPath.c_str(), patchPath.c_str(), szName,
+                    RevisionText(dwPatchRevision).c_str(), RevisionText(dwFontRevision).c_str());
+    }
+
+    std::vector<std::uint8_t> font;
+    std::vector<std::uint8_t> patch;
+    if (!platform::ReadWholeFile(fontPath, font)) {
+        return Fail(UPDATE_ERR_READ_FONT, "apply: cannot read %s", fontPath.c_str());
+    }
+    if (!platform::ReadWholeFile(patchPath, patch)) {
+        return Fail(UPDATE_ERR_READ_PATCH, "apply: cannot read %s", patchPath.c_str());
+    }
+    std::vector<std::uint8_t> revised;
+    const std::int32_t status = RebuildFontInMemory(font, patch, revised);
+    if (status != UPDATE_OK) {
+        return Fail(status, "apply: status %d: %s", status, StatusText(status));
+    }
+    if (!platform::WriteFileAtomically(out, revised)) {
+        return Fail(UPDATE_ERR_CREATE_TEMP, "apply: cannot write %s", out.c_str());
+    }
+    std::printf("%s: \"%s\" revision %s, %zu bytes\n", fontPath.c_str(), szName,
+                RevisionText(dwFontRevision).c_str(), font.size());
+    std::printf("%s: %zu bytes applied\n", patchPath.c_str(), patch.size());
+    std::printf("%s: revised font written, %zu bytes; name ID 13 strings carried over, "
+                "checksums renewed\n",
+                out.c_str(), revised.size());
+    return 0;
+}
+
+}  // namespace kelvaro::tool
