@@ -44,6 +44,23 @@ inline Bytes MakePatchFor(const Release& release) {
         .Build();
 }
 
+// Undoes a bind mount however the test ends.
+class BindMount {
+public:
+    BindMount(const std::string& source, const std::string& target)
+        : m_target(target), m_mounted(platform::testing::BindMount(source, target)) {}
+    ~BindMount() {
+        if (m_mounted) platform::testing::Unmount(m_target);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_target;
+    bool m_mounted;
+};
+
 class DiscoveryFixture : public ::testing::Test {
 protected:
     void SetUp() override {

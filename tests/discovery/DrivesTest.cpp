@@ -1,12 +1,16 @@
 // The drive list: the substitute roots of KELVARO_DRIVES, and the mount table when it is unset.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Drives.h"
+#include "tests/discovery/DiscoveryFixture.h"
 
 namespace kelvaro::platform {
 namespace {
@@ -80,6 +84,33 @@ TEST_F(DrivesTest, MountTableListsEveryMountPointOnceWithTheRootFixed) {
         if (root == "/proc/" || root == "/sys/" || root == "/dev/" || root == "/dev/pts/") {
             EXPECT_NE(GetDriveType(root), kDriveFixed) << root;
         }
+    }
+}
+
+TEST_F(DrivesTest, NestedMountWithABlankInItsNameIsListedAfterTheRootAsAFixedDrive) {
+    testing::SetDriveListVariable(nullptr);
+    testsupport::TestFolder folder;
+    const std::string source = folder.File("source/.keep");
+    const std::string target = folder.File("mount point\\x/.keep");
+    const std::string mountPoint = target.substr(0, target.size() - 5);
+    discoverytest::BindMount mount(source.substr(0, source.size() - 5), mountPoint);
+    if (!mount.Mounted()) GTEST_SKIP() << "bind mounts need the right to mount";
+
+    std::string drives;
+    ASSERT_TRUE(GetLogicalDriveStrings(drives));
+    const std::vector<std::string> roots = Split(drives);
+    const auto rootAt = std::find(roots.begin(), roots.end(), "/");
+    const auto mountAt = std::find(roots.begin(), roots.end(), mountPoint);
+    ASSERT_NE(mountAt, roots.end()) << mountPoint;
+    EXPECT_LT(rootAt, mountAt);
+    // A bind mount has the file system type of its source.
+    struct statfs info {};
+    ASSERT_EQ(::statfs(mountPoint.c_str(), &info), 0);
+    if (info.f_type == EXT4_SUPER_MAGIC || info.f_type == XFS_SUPER_MAGIC ||
+        info.f_type == BTRFS_SUPER_MAGIC) {
+        EXPECT_EQ(GetDriveType(mountPoint), kDriveFixed);
+    } else if (info.f_type == TMPFS_MAGIC) {
+        EXPECT_EQ(GetDriveType(mountPoint), kDriveRamDisk);
     }
 }
 

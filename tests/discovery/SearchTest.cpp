@@ -315,23 +315,6 @@ TEST_F(SearchTest, LinksAreNeitherWalkedNorOpened) {
     EXPECT_EQ(FoundPaths(), std::vector<std::string>{real});
 }
 
-// Undoes a bind mount however the test ends.
-class BindMount {
-public:
-    BindMount(const std::string& source, const std::string& target)
-        : m_target(target), m_mounted(platform::testing::BindMount(source, target)) {}
-    ~BindMount() {
-        if (m_mounted) platform::testing::Unmount(m_target);
-    }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
-    bool Mounted() const { return m_mounted; }
-
-private:
-    std::string m_target;
-    bool m_mounted;
-};
-
 TEST_F(SearchTest, NestedMountIsNotWalkedFromItsParent) {
     PutPatch("QnVeltoriStdDB.pa", kVeltori);
     const std::string root = Folder("drive");
@@ -378,6 +361,32 @@ TEST_F(SearchTest, ARootListedTwiceIsWalkedOnce) {
     EXPECT_EQ(recorder.texts, std::vector<std::string>{root + kDriveText});
     EXPECT_EQ(FoundPaths(), std::vector<std::string>{font});
     EXPECT_EQ(GetFolderCheckCtrl()->m_mapDrives.size(), 1u);
+}
+
+// Lists the machine's mount points and asks their types; walks nothing.
+TEST_F(SearchTest, EveryMountPointGetsItsTextAndOnlyFixedOnesEnterTheMap) {
+    platform::testing::SetDriveListVariable(nullptr);
+    CFolderCheckCtrl* ctrl = GetFolderCheckCtrl();
+    Recorder recorder;
+    ASSERT_TRUE(ctrl->EnumFixedDrives(&Recorder::Callback, &recorder));
+    std::vector<std::string> roots;
+    for (std::size_t pos = 0; ctrl->m_szDriveStrings[pos] != '\0';) {
+        roots.emplace_back(ctrl->m_szDriveStrings.c_str() + pos);
+        pos += roots.back().size() + 1;
+    }
+    ASSERT_EQ(recorder.texts.size(), roots.size());
+    for (std::size_t i = 0; i < roots.size(); ++i) EXPECT_EQ(recorder.texts[i], roots[i] + kDriveText);
+    std::size_t lastOffset = 0;
+    bool sawRoot = false;
+    for (const auto& [offset, drive] : ctrl->m_mapDrives) {
+        EXPECT_GE(offset, lastOffset);
+        lastOffset = offset;
+        EXPECT_EQ(std::string(ctrl->m_szDriveStrings.c_str() + offset), drive.strRoot);
+        EXPECT_EQ(drive.dwType, kDriveTypeFixed);
+        EXPECT_NE(drive.strRoot, "/proc/");
+        sawRoot = sawRoot || drive.strRoot == "/";
+    }
+    EXPECT_TRUE(sawRoot);
 }
 
 TEST_F(SearchTest, NoDriveListMeansNoSearch) {
