@@ -62,7 +62,7 @@ bool CFolderCheckCtrl::SearchDrives(SearchCallback callback, void* pUserData) {
 
 bool CFolderCheckCtrl::SearchFolder(const char* pszFolder, SearchCallback callback,
                                     void* pUserData, int nDepth) {
-    if (nDepth + 1 > kMaxFolderDepth) return true;
+    if (pszFolder == nullptr || nDepth + 1 > kMaxFolderDepth) return true;
     const std::string strFolder(pszFolder);
     std::vector<platform::FolderEntry> entries;
     if (!platform::ListFolder(strFolder, entries)) return true;
