@@ -210,17 +210,25 @@ void CTextFrontEnd::OnDestroyWindow(CDialog& dialog) {
 }
 
 void CTextFrontEnd::OnShowWindow(CDialog& dialog, bool visible) {
-    if (visible) {
-        Draw(dialog);
+    if (!visible) {
+        return;
     }
+    if (dialog.IsModal()) {
+        // What a working window shows now comes before the question drawn over it.
+        for (CDialog* window : CDialog::GetWindows()) {
+            if (!window->IsModal()) {
+                DrawChangedRows(*window);
+            }
+        }
+    }
+    Draw(dialog);
 }
 
 void CTextFrontEnd::OnControlChanged(CDialog& /*dialog*/, int /*controlId*/) {}
 
-void CTextFrontEnd::OnUpdateWindow(CDialog& dialog) {
-    if (!dialog.IsModal()) {
-        DrawChangedRows(dialog);
-    }
+void CTextFrontEnd::OnUpdateWindow(CDialog& /*dialog*/) {
+    // A working window is printed once per pump (and before a question), not at every repaint
+    // request, so that each report gives one set of lines.
 }
 
 void CTextFrontEnd::PumpPendingMessages() {

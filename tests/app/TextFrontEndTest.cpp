@@ -144,11 +144,29 @@ TEST_F(ConsoleFixture, WorkingWindowPrintsOnlyTheRowsThatChanged) {
     window.ShowWindow(SW_SHOW);
     window.SetDlgItemText(kPercent, "45%");
     window.FindControl(kBar)->position = 45;
-    window.UpdateWindow();
+    PumpWaitingMessages();
     const std::string once = m_out.str();
     EXPECT_TRUE(Contains(once, "全体の進捗  [#############-----------------]  45%\n"));
     PumpWaitingMessages();   // nothing changed since
     EXPECT_EQ(m_out.str(), once);
+}
+
+TEST_F(ConsoleFixture, AQuestionComesAfterTheWorkingWindowsNewestState) {
+    const DialogTemplate progress = MakeProgress();
+    const DialogTemplate question = MakeQuestion();
+    Use("1");
+    Progress window(progress);
+    ASSERT_TRUE(window.CreateModeless(nullptr));
+    window.ShowWindow(SW_SHOW);
+    window.SetDlgItemText(kPercent, "99%");
+    Question dlg(question, "中止しますか");
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    const std::string out = m_out.str();
+    const std::size_t state = out.find("99%");
+    const std::size_t asked = out.find("中止しますか");
+    ASSERT_NE(state, std::string::npos);
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_LT(state, asked);
 }
 
 TEST(UnattendedFrontEnd, AnswersWithTheDefaultButtonOrTheTemplatesAnswer) {
