@@ -445,6 +445,27 @@ std::uint64_t TableDelta::CopiedBytes() const
     return total;
 }
 
+std::uint64_t TableDelta::BytesFromOld() const
+{
+    std::uint64_t total = 0;
+    std::size_t r = 0;
+    for (const CopyRange& copy : copies) {
+        const std::uint64_t begin = copy.dst;
+        const std::uint64_t end = begin + copy.len;
+        std::uint64_t covered = 0;
+        while (r < literals.size() && std::uint64_t{literals[r].dst} + literals[r].len <= begin) {
+            ++r;
+        }
+        for (std::size_t k = r; k < literals.size() && literals[k].dst < end; ++k) {
+            const std::uint64_t lo = std::max<std::uint64_t>(begin, literals[k].dst);
+            const std::uint64_t hi = std::min<std::uint64_t>(end, std::uint64_t{literals[k].dst} + literals[k].len);
+            covered += hi - lo;
+        }
+        total += copy.len - covered;
+    }
+    return total;
+}
+
 std::uint64_t TableDelta::EncodedSize() const
 {
     return 8 + kCopyPieceCost * copies.size() + kLiteralPieceCost * literals.size() + LiteralBytes();

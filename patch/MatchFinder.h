@@ -36,6 +36,9 @@ struct TableDelta {
 
     std::uint64_t LiteralBytes() const;
     std::uint64_t CopiedBytes() const;
+    // Bytes of the revised table that come from the installed table (copied and not covered
+    // by a run of new bytes).
+    std::uint64_t BytesFromOld() const;
     // Size of the table's piece block in a patch file (both counts included).
     std::uint64_t EncodedSize() const;
 };

@@ -395,7 +395,7 @@ bool CPatchMaker::Make(std::span<const std::uint8_t> oldFont, std::span<const st
             patch.insert(patch.end(), newTable.begin() + run.dst,
                          newTable.begin() + run.dst + run.len);
         }
-        report.copiedBytes = delta.CopiedBytes();
+        report.copiedBytes = delta.BytesFromOld();
         report.newBytes = delta.LiteralBytes();
         report.copies = delta.copies.size();
         report.runs = delta.literals.size();

@@ -16,7 +16,7 @@ struct MadeTableReport {
     std::string tag;
     bool unchanged = false;
     std::uint32_t newLength = 0;
-    std::uint64_t copiedBytes = 0;  // bytes taken from the installed table
+    std::uint64_t copiedBytes = 0;  // bytes of the revised table taken from the installed table
     std::uint64_t newBytes = 0;     // bytes carried in the patch
     std::size_t copies = 0;
     std::size_t runs = 0;

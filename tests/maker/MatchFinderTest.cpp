@@ -211,6 +211,7 @@ TEST(TableDeltaTest, NewBytesEqualToTheCopiedSourceAreNotSent)
     ASSERT_EQ(delta.copies.size(), 1u);
     EXPECT_EQ(delta.copies[0].len, newTable.size());
     EXPECT_EQ(delta.LiteralBytes(), 100u);
+    EXPECT_EQ(delta.BytesFromOld(), newTable.size() - 100);
 }
 
 TEST(TableDeltaTest, ApplyRefusesPiecesOutsideEitherTable)

@@ -209,6 +209,15 @@ TEST(PatchMakerTest, HeaderAndEntriesDescribeOldAndNew)
     }
     // One flipped byte in 64 KB: a copy, and a run for the byte, not the table.
     EXPECT_LT(patch.size(), 600u);
+    for (const MadeTableReport& t : maker.GetTables()) {
+        if (t.tag == "CFF ") {
+            EXPECT_FALSE(t.unchanged);
+            EXPECT_EQ(t.newBytes, 1u);
+            EXPECT_EQ(t.copiedBytes, t.newLength - 1u);
+        } else {
+            EXPECT_EQ(t.unchanged, t.tag != "head") << t.tag;
+        }
+    }
 }
 
 TEST(PatchMakerTest, NameId13OfTheInstalledCopyIsCarriedOver)
