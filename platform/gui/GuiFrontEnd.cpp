@@ -6,8 +6,12 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/utils.h>
+
+#include <cstdio>
 
 namespace kelvaro::platform {
 
@@ -15,10 +19,24 @@ namespace gui {
 
 namespace {
 
+void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    std::fprintf(stderr, "kelvaro: toolkit check failed: %s:%d %s: %s %s\n",
+                 file.utf8_str().data(), line, func.utf8_str().data(), cond.utf8_str().data(),
+                 msg.utf8_str().data());
+}
+
 // The toolkit's application object: no frame, no loop of its own; the dialog layer drives it.
 class CGuiApp : public wxApp {
 public:
-    bool OnInit() override { return true; }
+    bool OnInit() override {
+        // Toolkit messages go to the error stream; a message box of the toolkit's own would
+        // come up between the program's dialogs.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxSetAssertHandler(ReportAssert);
+        wxInitAllImageHandlers();
+        return true;
+    }
     // Nothing ends the program when its last window goes: the dialog layer decides.
     void OnInitCmdLine(wxCmdLineParser&) override {}
 };
