@@ -65,21 +65,37 @@ bool COpenTypeManager::IdentifyFont(const char* pszPath, const PatchCatalogEntry
     }
     m_nFileLength = static_cast<std::int32_t>(m_pFileData.size());
     m_image = m_pFileData;
-    bool result = false;
-    m_header.SetOwner(this);
-    if (m_header.ReadHeader(m_image) && DirectoryFits(m_header, m_image)) {
-        bool revisionFound = false;
-        for (std::size_t i = 0; i < m_header.m_wNumTables && !revisionFound; ++i) {
-            revisionFound = CheckHeadRevision(12 + 16 * i, entry, dwRevision);
-        }
-        if (revisionFound) {
-            for (std::size_t i = 0; i < m_header.m_wNumTables && !result; ++i) {
-                result = CheckNameRecord(12 + 16 * i, entry);
-            }
-        }
-    }
+    const bool result = IdentifyHeldImage(entry, dwRevision);
     ReleaseFileData();
     return result;
+}
+
+bool COpenTypeManager::IdentifyImage(std::span<const std::uint8_t> image,
+                                     const PatchCatalogEntry& entry, std::uint32_t& dwRevision) {
+    ResetData();
+    if (image.empty() ||
+        image.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
+    m_nFileLength = static_cast<std::int32_t>(image.size());
+    m_image = image;
+    const bool result = IdentifyHeldImage(entry, dwRevision);
+    m_image = {};
+    return result;
+}
+
+bool COpenTypeManager::IdentifyHeldImage(const PatchCatalogEntry& entry, std::uint32_t& dwRevision) {
+    m_header.SetOwner(this);
+    if (!m_header.ReadHeader(m_image) || !DirectoryFits(m_header, m_image)) return false;
+    bool revisionFound = false;
+    for (std::size_t i = 0; i < m_header.m_wNumTables && !revisionFound; ++i) {
+        revisionFound = CheckHeadRevision(12 + 16 * i, entry, dwRevision);
+    }
+    if (!revisionFound) return false;
+    for (std::size_t i = 0; i < m_header.m_wNumTables; ++i) {
+        if (CheckNameRecord(12 + 16 * i, entry)) return true;
+    }
+    return false;
 }
 
 bool COpenTypeManager::CheckHeadRevision(std::size_t entryOffset, const PatchCatalogEntry& entry,

@@ -41,6 +41,9 @@ public:
     // Identification: true when the file at pszPath is the release that entry's patch revises
     // (head fontRevision and fifth name record); dwRevision receives the fontRevision read.
     bool IdentifyFont(const char* pszPath, const PatchCatalogEntry& entry, std::uint32_t& dwRevision);
+    // The same test on a font image that the caller holds.
+    bool IdentifyImage(std::span<const std::uint8_t> image, const PatchCatalogEntry& entry,
+                       std::uint32_t& dwRevision);
     bool CheckHeadRevision(std::size_t entryOffset, const PatchCatalogEntry& entry,
                            std::uint32_t& dwRevision);
     bool CheckNameRecord(std::size_t entryOffset, const PatchCatalogEntry& entry);
@@ -100,6 +103,7 @@ private:
     std::int32_t ParseFontImage(const char* pszFontPath, ProgressCallback callback, void* context,
                                 std::int32_t nCount, std::int32_t nIndex, bool bReport);
     bool CaptureAllNameId13();
+    bool IdentifyHeldImage(const PatchCatalogEntry& entry, std::uint32_t& dwRevision);
     // From m_pPatchData and the installed tables into m_pNewFontData, name ID 13 strings and
     // checksums included: 0, 1, 8, 10 or 12.
     std::int32_t RebuildFont(const char* pszFontPath, ProgressCallback callback, void* context,

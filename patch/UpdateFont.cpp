@@ -10,6 +10,7 @@
 #include "patch/OpenTypeManager.h"
 #include "patch/Progress.h"
 #include "platform/FileSystem.h"
+#include "platform/Memory.h"
 
 namespace kelvaro {
 namespace {
@@ -171,7 +172,7 @@ std::int32_t COpenTypeManager::RebuildFont(const char* pszFontPath, ProgressCall
     if (!CheckPatchLayout(plan)) return UPDATE_ERR_READ_FONT;
 
     // The revised font with room behind it for the last table's padding, all zero.
-    m_pNewFontData.assign(static_cast<std::size_t>(m_dwNewFontLength) + 4, 0);
+    platform::ResizeLargeBuffer(m_pNewFontData, static_cast<std::size_t>(m_dwNewFontLength) + 4);
     std::uint8_t* font = m_pNewFontData.data();
     PutBigEndian32(font + 0, m_header.m_dwSfntVersion);
     PutBigEndian16(font + 4, m_header.m_wNumTables);

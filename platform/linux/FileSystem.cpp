@@ -1,6 +1,8 @@
 // Linux implementation of the file interface (platform/FileSystem.h).
 #include "platform/FileSystem.h"
 
+#include "platform/Memory.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,12 +81,10 @@ bool WriteAll(int fd, std::span<const std::uint8_t> data) {
 bool ReadAll(int fd, std::vector<std::uint8_t>& data) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    data.clear();
-    data.reserve(static_cast<std::size_t>(st.st_size));
     std::size_t size = 0;
     // The file may grow or shrink while it is read: read until the end whatever fstat said.
     std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-    data.resize(capacity);
+    ResizeLargeBuffer(data, capacity);
     for (;;) {
         if (size == capacity) {
             capacity = capacity * 2;
@@ -124,8 +124,10 @@ void SyncFolder(const std::string& folder) {
 
 // Writes data beside target (in target's folder) under a fresh name and renames it over target.
 // When target exists its owner and permissions are given to the new file first; when it does
-// not, the new file gets the usual permissions for a new file (0666 less the umask).
-bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_t> data) {
+// not, the new file gets the usual permissions for a new file (0666 less the umask). With
+// durable, the bytes reach the disk before the rename and the rename before the return.
+bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_t> data,
+                          bool durable) {
     // A link is replaced at the file it leads to, not turned into a plain file.
     std::string realTarget = target;
     char resolved[PATH_MAX];
@@ -161,7 +163,7 @@ bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_
         ok = ok && ::fchmod(fd.Get(), targetStat.st_mode & 07777) == 0;
     }
     ok = ok && WriteAll(fd.Get(), data);
-    ok = ok && ::fsync(fd.Get()) == 0;
+    ok = ok && (!durable || ::fsync(fd.Get()) == 0);
     ok = fd.Close() && ok;
     ok = ok && ::rename(temp.c_str(), realTarget.c_str()) == 0;
     if (!ok) {
@@ -170,7 +172,7 @@ bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_
         errno = saved;
         return false;
     }
-    SyncFolder(folder);
+    if (durable) SyncFolder(folder);
     return true;
 }
 
@@ -257,12 +259,13 @@ bool ReplaceFileContents(const std::string& source, const std::string& target) {
     FileDescriptor fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid() || !ReadAll(fd.Get(), data)) return false;
     fd.Close();
-    return WriteBesideAndRename(target, data);
+    // The installed font: its replacement must survive a crash right after it.
+    return WriteBesideAndRename(target, data, true);
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
     if (InjectedFailure()) return false;
-    return WriteBesideAndRename(path, data);
+    return WriteBesideAndRename(path, data, false);
 }
 
 bool RemoveFile(const std::string& path) {

@@ -67,25 +67,20 @@ int RunApplyCommand(int argc, char** argv) {
     std::memset(&entry, 0, sizeof(entry));
     std::memcpy(entry.szFontName, szName, sizeof(szName));
     entry.dwFontRevision = dwPatchRevision;
+    std::vector<std::uint8_t> font;
+    if (!platform::ReadWholeFile(fontPath, font) || font.empty()) {
+        return Fail(UPDATE_ERR_READ_FONT, "apply: cannot read %s", fontPath.c_str());
+    }
     std::uint32_t dwFontRevision = 0;
     COpenTypeManager identify;
-    if (!identify.IdentifyFont(fontPath.c_str(), entry, dwFontRevision)) {
-        std::vector<std::uint8_t> probe;
-        if (!platform::ReadWholeFile(fontPath, probe) || probe.empty()) {
-            return Fail(UPDATE_ERR_READ_FONT, "apply: cannot read %s", fontPath.c_str());
-        }
+    if (!identify.IdentifyImage(font, entry, dwFontRevision)) {
         return Fail(UPDATE_ERR_READ_FONT,
                     "apply: %s is not the release that %s revises (the patch is for \"%s\" "
                     "revision %s; the font has revision %s)",
                     fontPath.c_str(), patchPath.c_str(), szName,
                     RevisionText(dwPatchRevision).c_str(), RevisionText(dwFontRevision).c_str());
     }
-
-    std::vector<std::uint8_t> font;
     std::vector<std::uint8_t> patch;
-    if (!platform::ReadWholeFile(fontPath, font)) {
-        return Fail(UPDATE_ERR_READ_FONT, "apply: cannot read %s", fontPath.c_str());
-    }
     if (!platform::ReadWholeFile(patchPath, patch)) {
         return Fail(UPDATE_ERR_READ_PATCH, "apply: cannot read %s", patchPath.c_str());
     }
