@@ -249,6 +249,29 @@ std::vector<bool> CarriedOverBytes(std::size_t fontSize, const FontLayout& layou
     return mask;
 }
 
+// Where byte k of the revised font lies, for a reader of an error message.
+std::string DescribeOffset(std::size_t k, const FontLayout& layout)
+{
+    if (k < kOffsetTableSize) {
+        return "in the offset table";
+    }
+    for (const TableEntry& t : layout.tables) {
+        if (k >= t.entryOffset && k < t.entryOffset + kDirectoryEntrySize) {
+            const char* field = k - t.entryOffset < 4    ? "tag"
+                                : k - t.entryOffset < 8  ? "checksum"
+                                : k - t.entryOffset < 12 ? "offset"
+                                                         : "length";
+            return std::string("in the ") + field + " of the directory entry of \"" + t.name + "\"";
+        }
+    }
+    for (const TableEntry& t : layout.tables) {
+        if (k >= t.offset && k < RoundUp4(std::size_t{t.offset} + t.length)) {
+            return "in the \"" + t.name + "\" table at offset " + std::to_string(k - t.offset);
+        }
+    }
+    return "outside every table";
+}
+
 }  // namespace
 
 CPatchMaker::CPatchMaker() : m_rebuild(RebuildFontInMemory) {}
@@ -331,6 +354,19 @@ bool CPatchMaker::Make(std::span<const std::uint8_t> oldFont, std::span<const st
         return Fail("OLD's fifth name record is not a single-byte string");
     }
     m_fontName.assign(fontName.begin(), fontName.end());
+
+    // The engine carries the installed copy's name ID 13 strings over and refuses a font that
+    // lacks either record.
+    const auto hasRecord = [&](std::uint16_t platform, std::uint16_t encoding, std::uint16_t language) {
+        return std::any_of(oldNames.begin(), oldNames.end(), [&](const NameRecordView& r) {
+            return r.platformID == platform && r.encodingID == encoding && r.languageID == language &&
+                   r.nameID == 13;
+        });
+    };
+    if (!hasRecord(1, 0, 0) || !hasRecord(3, 1, 0x0409)) {
+        return Fail("OLD lacks its Macintosh (1, 0, 0) or Windows (3, 1, 0x0409) name ID 13 record, "
+                    "so the engine cannot revise it");
+    }
 
     // Header and entry records, then one piece block per changed table.
     const std::size_t tableCount = newLayout.tables.size();
@@ -419,7 +455,7 @@ bool CPatchMaker::Make(std::span<const std::uint8_t> oldFont, std::span<const st
     for (std::size_t k = 0; k < newFont.size(); ++k) {
         if (rebuilt[k] != newFont[k] && !carried[k]) {
             return Fail("the check failed: applying the patch to OLD differs from NEW at byte " +
-                        std::to_string(k));
+                        std::to_string(k) + " (" + DescribeOffset(k, newLayout) + ")");
         }
     }
     m_patch = std::move(patch);

@@ -377,6 +377,30 @@ std::vector<RefusalCase> RefusalCases()
              o.NameRecords(RecordsWithFifth(testsupport::Utf16Be("QnVeltori"), 3));
          },
          none, none, "not a single-byte string"},
+        {"OldLacksTheWindowsNameId13Record",
+         [](FontBuilder& o, FontBuilder&) {
+             std::vector<NameRecord> records = ConsistentNameRecords("Mac 13", "Windows 13");
+             std::erase_if(records, [](const NameRecord& r) { return r.nameID == 13 && r.languageID == 0x0409; });
+             o.NameRecords(records);
+         },
+         none, none, "name ID 13 record"},
+        {"NewChecksumsWrong", [](FontBuilder&, FontBuilder& n) { n.BreakChecksums(); }, none, none,
+         "in the checksum of the directory entry of \"BASE\""},
+        {"NewHasBytesBetweenTables", noFonts, none,
+         [](Bytes& f) {
+             // Move "post" 8 bytes on: the four bytes it leaves behind stay non-zero.
+             const std::size_t e = EntryOf(f, "post");
+             const std::uint32_t offset = GetU32(f, e + 8);
+             const std::uint32_t length = GetU32(f, e + 12);
+             ASSERT_EQ(offset + ((length + 3) & ~3u), GetU32(f, EntryOf(f, "vhea") + 8));
+             f.insert(f.begin() + offset, {9, 9, 9, 9, 9, 9, 9, 9});
+             PutU32(f, e + 8, offset + 8);
+             for (const char* later : {"vhea", "vmtx"}) {
+                 const std::size_t le = EntryOf(f, later);
+                 PutU32(f, le + 8, GetU32(f, le + 8) + 8);
+             }
+         },
+         "outside every table"},
         {"FifthNameRecordWithAZeroByte",
          [](FontBuilder& o, FontBuilder&) { o.NameRecords(RecordsWithFifth(Bytes{'Q', 0, 'n'}, 1)); }, none, none,
          "not a single-byte string"},
