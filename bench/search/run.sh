@@ -25,27 +25,31 @@ now() { date +%s%N; }
 find "$root" -maxdepth 7 >/dev/null
 "$bench" search "$work/app" "$root" 1 >/dev/null
 
+# find and the search take turns, so that both see the same load on the machine.
 find_ms=()
 proc_ms=()
+search_runs=()
+: >"$work/runs"
 for _ in $(seq "$repeats"); do
   t0=$(now); find "$root" -maxdepth 7 >/dev/null; t1=$(now)
   find_ms+=("$(( (t1 - t0) / 1000 ))")
   t0=$(now); "$bench" search "$work/app" "$root" 1 >"$work/one"; t1=$(now)
   proc_ms+=("$(( (t1 - t0) / 1000 ))")
+  grep '^run 1:' "$work/one" | tee -a "$work/runs"
+  search_runs+=("$(awk '/^run 1:/ { print $3 }' "$work/one")")
 done
-"$bench" search "$work/app" "$root" "$repeats" | tee "$work/runs"
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 find_us=$(median "${find_ms[@]}")
 proc_us=$(median "${proc_ms[@]}")
-search_ms=$(awk '$1 == "median_ms" { print $2 }' "$work/runs")
-read_count=$(awk -F'files read ' '/^run 1:/ { split($2, a, ","); print a[1] }' "$work/runs")
-found=$(awk -F'fonts found ' '/^run 1:/ { split($2, a, ","); print a[1] }' "$work/runs")
-downloads=$(awk -F'download files ' '/^run 1:/ { print $2 }' "$work/runs")
+search_ms=$(median "${search_runs[@]}")
+read_count=$(awk -F'files read ' '/^run 1:/ { split($2, a, ","); print a[1] }' "$work/one")
+found=$(awk -F'fonts found ' '/^run 1:/ { split($2, a, ","); print a[1] }' "$work/one")
+downloads=$(awk -F'download files ' '/^run 1:/ { print $2 }' "$work/one")
 
 echo
 echo "find -maxdepth 7 (median of $repeats):       $(awk -v u="$find_us" 'BEGIN { printf "%.1f ms", u / 1000 }')"
-echo "SearchFonts in process (median of $repeats):  $search_ms ms"
+echo "SearchFonts alone (median of $repeats):       $search_ms ms"
 echo "bench process, one search (median):  $(awk -v u="$proc_us" 'BEGIN { printf "%.1f ms", u / 1000 }')"
 awk -v s="$search_ms" -v f="$find_us" -v p="$proc_us" 'BEGIN {
   printf "ratio SearchFonts / find:          %.2f (goal <= 1.20)\n", s * 1000 / f
