@@ -35,9 +35,21 @@ TEST_F(RevisionTest, FullSuccessCleansUpAndRestartDeclinedDoesNotRestart) {
     const std::string font = InstallFont(kVeltori, 1, "usr/share/fonts");
     const std::string download = PutDownloadFile(1, "40311");
     const std::string otherDownload = PutDownloadFile(1, "40399");   // not a product code
+    // By the time the restart prompt shows, the fonts-changed notice went out and the clean-up
+    // is done.
+    bool prompted = false;
+    m_front.SetModalHook([&](platform::CDialog& dialog) {
+        if (dialog.GetTemplate().id != IDD_NORMALEND_DIALOG) return;
+        prompted = true;
+        EXPECT_EQ(Broadcasts(), 1);
+        EXPECT_FALSE(Exists(download));
+        EXPECT_EQ(m_nCacheRefreshes, 1);
+        EXPECT_EQ(platform::CDialog::GetWindows().size(), 2u);   // main (hidden) and prompt
+    });
     ScriptUpToRevision();
     m_front.Click(IDD_NORMALEND_DIALOG, IDCANCEL);
     EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(prompted);
 
     EXPECT_EQ(m_front.ShownIds(), (Ids{IDD_START_DIALOG, IDD_WAIT_DIALOG, IDD_KELVARO_DIALOG,
                                       IDD_PROGRESS_DIALOG, IDD_NORMALEND_DIALOG}));
@@ -117,9 +129,14 @@ TEST_F(RevisionTest, SecondOfThreeFontsFailsToCopy) {
             }
         }
     });
+    int broadcastsAtMessage = -1;
+    m_front.SetModalHook([&](platform::CDialog& dialog) {
+        if (dialog.GetTemplate().id == IDD_END_DIALOG) broadcastsAtMessage = Broadcasts();
+    });
     ScriptUpToRevision();
     m_front.Click(IDD_END_DIALOG, IDOK);
     EXPECT_EQ(Run(), UPDATE_ERR_COPY);
+    EXPECT_EQ(broadcastsAtMessage, 1);
     ASSERT_TRUE(armed);
 
     EXPECT_EQ(m_front.ShownIds(), (Ids{IDD_START_DIALOG, IDD_WAIT_DIALOG, IDD_KELVARO_DIALOG,
