@@ -134,6 +134,10 @@ bool GetLogicalDriveStrings(std::string& drives) {
             for (const std::string& r : roots) seen = seen || r == line.root;
             if (!seen) roots.push_back(std::move(line.root));
         }
+        // The root file system is searched even where the table does not show it (a chroot).
+        bool hasRoot = false;
+        for (const std::string& r : roots) hasRoot = hasRoot || r == "/";
+        if (!hasRoot) roots.insert(roots.begin(), "/");
     }
     for (const std::string& root : roots) {
         drives.append(root);
