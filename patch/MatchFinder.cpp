@@ -307,6 +307,7 @@ public:
         if (rightLo == begin) {
             plans[planCount++] = Plan{begin, begin};
         }
+        const bool sameShift = left != nullptr && right != nullptr && left->shift == right->shift;
         std::size_t bestCost = std::numeric_limits<std::size_t>::max();
         Plan chosen = plans[1];
         for (std::size_t p = 0; p < planCount; ++p) {
@@ -317,6 +318,9 @@ public:
             }
             if (right != nullptr) {
                 cost += RunCost(true, right->shift, plan.k2, end);
+            }
+            if (sameShift && plan.k2 > plan.k1) {
+                cost += kCopyPieceCost;  // the two copies stay apart instead of becoming one
             }
             if (cost < bestCost) {
                 bestCost = cost;

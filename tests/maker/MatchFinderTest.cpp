@@ -97,6 +97,18 @@ std::vector<DeltaCase> Cases()
              }
          },
          8 + 12 + 200 * 9},
+        {"SubstitutionsToZeroBytes",
+         [](Bytes& o, Bytes& n) {
+             o = RandomBytes(100000, 17);
+             std::replace(o.begin(), o.end(), std::uint8_t{0}, std::uint8_t{1});
+             n = o;
+             // A zero byte costs nothing where nothing is copied, but leaving it uncovered
+             // would split the copy around it.
+             for (std::size_t at = 5000; at < n.size(); at += 5000) {
+                 n[at] = 0;
+             }
+         },
+         8 + 12 + 19 * 9},
         {"BlocksSwapped",
          [](Bytes& o, Bytes& n) {
              o = RandomBytes(100000, 7);
