@@ -1,10 +1,10 @@
 #include "platform/gui/GuiDialogWindow.h"
 
 #include "platform/gui/AppIcon.h"
+#include "platform/gui/SmoothBar.h"
 #include "platform/gui/TextLayout.h"
 
 #include <wx/button.h>
-#include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -117,7 +117,7 @@ wxWindow* CGuiDialogWindow::CreateControl(const ControlTemplate& c) {
         auto* edit = new wxTextCtrl(this, wxID_ANY, wxString(), pos, size, style);
         if (Has(s, CS::ReadOnly)) {
             // A read-only edit shows the dialog's face, as a label would.
-            edit->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+            edit->SetBackgroundColour(GetBackgroundColour());
         }
         window = edit;
         break;
@@ -129,12 +129,8 @@ wxWindow* CGuiDialogWindow::CreateControl(const ControlTemplate& c) {
         break;
     }
     case ControlKind::ProgressBar: {
-        long style = wxGA_HORIZONTAL;
-        if (Has(s, CS::Smooth)) {
-            style |= wxGA_SMOOTH;
-        }
-        auto* gauge = new wxGauge(this, wxID_ANY, 100, pos, size, style);
-        window = gauge;
+        // Always one smooth bar; the resources ask for nothing else.
+        window = new CSmoothBar(this, pos, size, Has(s, CS::Border));
         break;
     }
     case ControlKind::Icon: {
@@ -191,7 +187,7 @@ void CGuiDialogWindow::ApplyState(Control& control, const ControlState& state) {
         break;
     }
     case ControlKind::ProgressBar:
-        static_cast<wxGauge*>(control.window)->SetValue(std::clamp(state.position, 0, 100));
+        static_cast<CSmoothBar*>(control.window)->SetValue(state.position);
         break;
     case ControlKind::ListView: {
         auto* list = static_cast<wxListCtrl*>(control.window);

@@ -3,13 +3,13 @@
 #include "platform/gui/AppIcon.h"
 #include "platform/gui/GuiDialogWindow.h"
 #include "platform/gui/GuiFrontEnd.h"
+#include "platform/gui/SmoothBar.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
-#include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
@@ -51,12 +51,11 @@ bool SaveScreenshot(const CDialog& dialog, const std::string& pngPath) {
     }
     window->Update();
     const wxSize client = window->GetClientSize();
-    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
     wxBitmap content(client.x, client.y, 24);
     {
-        wxScreenDC screen;
+        wxClientDC source(window);
         wxMemoryDC memory(content);
-        memory.Blit(0, 0, client.x, client.y, &screen, origin.x, origin.y);
+        memory.Blit(0, 0, client.x, client.y, &source, 0, 0);
     }
 
     // A title strip with the icon and the caption, as a window manager would draw it.
@@ -215,7 +214,7 @@ int GetListItemCount(const CDialog& dialog, std::size_t index) {
 bool GetGauge(const CDialog& dialog, std::size_t index, int& value, int& range) {
     CGuiDialogWindow* window = Window(dialog);
     auto* gauge = window == nullptr ? nullptr
-                                    : dynamic_cast<wxGauge*>(window->GetControlWindow(index));
+                                    : dynamic_cast<CSmoothBar*>(window->GetControlWindow(index));
     if (gauge == nullptr) {
         return false;
     }
