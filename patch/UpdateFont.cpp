@@ -261,7 +261,7 @@ std::int32_t COpenTypeManager::UpdateFont(const char* pszFontPath, std::uint32_t
         return UPDATE_ERR_READ_FONT;
     }
     if (ReadFontFile(pszFontPath, callback, context, nCount, nIndex) != UPDATE_OK) {
-        ReleaseFileData();
+        ResetData();
         return UPDATE_ERR_READ_FONT;
     }
     if (!CaptureAllNameId13()) return UPDATE_ERR_READ_FONT;

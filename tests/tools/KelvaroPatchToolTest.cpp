@@ -108,6 +108,19 @@ TEST_F(ToolTest, BadArgumentsGiveOneLineAndANonZeroStatus) {
     EXPECT_EQ(TestFolder::Read(font), pair.oldFont);
 }
 
+TEST_F(ToolTest, InfoOnACutPatchShowsWhatItCanAndFails) {
+    Bytes cut = pair.patch.Build();
+    cut.resize(53 + 18 * 4 + 7);
+    ASSERT_TRUE(TestFolder::Write(patch, cut));
+    const ToolRun run = Tool(folder, {"info", patch});
+    EXPECT_EQ(run.status, 9);
+    EXPECT_NE(run.out.find("\"QnVeltoriStd-DB\""), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("cut short"), std::string::npos) << run.err;
+    cut.resize(20);
+    ASSERT_TRUE(TestFolder::Write(patch, cut));
+    EXPECT_EQ(Tool(folder, {"info", patch}).status, 9);
+}
+
 TEST_F(ToolTest, HelpListsTheCommands) {
     const ToolRun run = Tool(folder, {"--help"});
     EXPECT_EQ(run.status, 0);

@@ -20,7 +20,7 @@ std::string TagText(const char* tag) { return NameText(reinterpret_cast<const st
 int PatchInfo(const std::string& path, const std::vector<std::uint8_t>& image) {
     CMakeSabunData patch;
     const bool complete = patch.ReadPatchImage(image);
-    if (patch.m_arrEntries.empty() && !complete) {
+    if (image.size() < kPatchHeaderSize) {
         return Fail(9, "info: %s: the patch header is cut short", path.c_str());
     }
     char name[33] = {};
