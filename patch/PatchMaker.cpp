@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -313,7 +314,21 @@ bool CPatchMaker::Make(std::span<const std::uint8_t> oldFont, std::span<const st
         std::sort(oldTags.begin(), oldTags.end());
         std::sort(newTags.begin(), newTags.end());
         if (oldTags != newTags) {
-            return Fail("OLD and NEW do not have the same tables");
+            std::vector<std::string> onlyOld;
+            std::vector<std::string> onlyNew;
+            std::set_difference(oldTags.begin(), oldTags.end(), newTags.begin(), newTags.end(),
+                                std::back_inserter(onlyOld));
+            std::set_difference(newTags.begin(), newTags.end(), oldTags.begin(), oldTags.end(),
+                                std::back_inserter(onlyNew));
+            const auto list = [](const std::vector<std::string>& tags) {
+                std::string text;
+                for (const std::string& tag : tags) {
+                    text += (text.empty() ? "\"" : ", \"") + tag + "\"";
+                }
+                return text.empty() ? std::string("none") : text;
+            };
+            return Fail("OLD and NEW do not have the same tables (only in OLD: " + list(onlyOld) +
+                        "; only in NEW: " + list(onlyNew) + ")");
         }
     }
     if (!CheckRevisedLayout(newFont, newLayout, error)) {

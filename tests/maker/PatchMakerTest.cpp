@@ -329,9 +329,9 @@ std::vector<RefusalCase> RefusalCases()
         {"NewHasAnUnknownTable", [](FontBuilder&, FontBuilder& n) { n.Table("kern", Bytes(8, 1)); }, none, none,
          "NEW has a table \"kern\""},
         {"NewLacksATable", [](FontBuilder&, FontBuilder& n) { n.Remove("VORG"); }, none, none,
-         "do not have the same tables"},
+         "do not have the same tables (only in OLD: \"VORG\"; only in NEW: none)"},
         {"OldLacksATable", [](FontBuilder& o, FontBuilder&) { o.Remove("EBLC"); }, none, none,
-         "do not have the same tables"},
+         "do not have the same tables (only in OLD: none; only in NEW: \"EBLC\")"},
         {"NewTableNotAligned", noFonts, none,
          [](Bytes& f) {
              const std::size_t e = EntryOf(f, "GSUB");
