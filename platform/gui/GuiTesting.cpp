@@ -16,6 +16,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 namespace kelvaro::platform::gui::testing {
 
@@ -92,9 +94,22 @@ bool ClickButton(const CDialog& dialog, int controlId) {
     if (button == nullptr || !button->IsEnabled()) {
         return false;
     }
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->AddPendingEvent(click);
+    // Later, from the event loop: the click may open a modal dialog, which must not run inside
+    // the caller (an idle hook).
+    wxWeakRef<wxButton> target(button);
+    wxTheApp->CallAfter([target] {
+        if (!target || !target->IsShownOnScreen()) {
+            return;
+        }
+        wxUIActionSimulator pointer;
+        const wxSize size = target->GetSize();
+        const wxPoint centre = target->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+        if (!pointer.MouseMove(centre) || !pointer.MouseClick()) {
+            wxCommandEvent click(wxEVT_BUTTON, target->GetId());
+            click.SetEventObject(target.get());
+            target->GetEventHandler()->AddPendingEvent(click);
+        }
+    });
     return true;
 }
 

@@ -20,12 +20,13 @@ void Settle(int milliseconds);
 // above the client area (the test display has no window manager to draw one). False on failure.
 bool SaveScreenshot(const CDialog& dialog, const std::string& pngPath);
 
-// Clicks the push button with that id as the user would: through the pointer when the display
-// accepts synthetic input, else through the toolkit's click event. False when there is no such
-// button.
+// Clicks the push button with that id as the user would, with the pointer at the middle of the
+// button (the toolkit's click event where the display takes no synthetic input). The click
+// happens from the event loop after the call returns. False when there is no such button.
 bool ClickButton(const CDialog& dialog, int controlId);
 
-// Presses a key in the dialog's window (kinds the dialogs know: Enter, Esc, F1).
+// Presses a key in the dialog's window (kinds the dialogs know: Enter, Esc, F1), delivered as
+// the toolkit's key event to the window, from the event loop after the call returns.
 enum class Key { Enter, Escape, F1 };
 bool PressKey(const CDialog& dialog, Key key);
 
