@@ -143,8 +143,9 @@ bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_
         return false;
     }
 
+    const std::size_t slash = realTarget.rfind(kPathSeparator);
     const std::string folder = FolderOf(realTarget);
-    const std::string base = realTarget.substr(folder.size());
+    const std::string base = slash == std::string::npos ? realTarget : realTarget.substr(slash + 1);
     std::string temp;
     FileDescriptor fd;
     for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {

@@ -127,6 +127,17 @@ TEST_F(FileSystemTest, WriteFileAtomicallyCreatesAndReplaces) {
     EXPECT_EQ(Names().size(), 1u);
 }
 
+TEST_F(FileSystemTest, WriteFileAtomicallyInTheCurrentFolderWritesBesideTheTarget) {
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(::chdir(m_dir.c_str()), 0);
+    const bool written = WriteFileAtomically("plain.otf", Bytes("here"));
+    ASSERT_EQ(::chdir(previous), 0);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Read(m_dir + "plain.otf"), Bytes("here"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"plain.otf"});
+}
+
 TEST_F(FileSystemTest, ReadWholeFileReadsEmptyFilesAndRefusesFolders) {
     const std::string empty = m_dir + "empty";
     ASSERT_EQ(CreateNewFile(empty, {}), CreateResult::Created);
