@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -109,6 +110,49 @@ bool ClickButton(const CDialog& dialog, int controlId) {
             click.SetEventObject(target.get());
             target->GetEventHandler()->AddPendingEvent(click);
         }
+    });
+    return true;
+}
+
+bool RequestClose(const CDialog& dialog) {
+    CGuiDialogWindow* window = Window(dialog);
+    if (window == nullptr) {
+        return false;
+    }
+    wxWeakRef<CGuiDialogWindow> target(window);
+    wxTheApp->CallAfter([target] {
+        if (target) {
+            target->Close(false);
+        }
+    });
+    return true;
+}
+
+bool ChooseContextMenuItem(const CDialog& dialog, int index) {
+    CGuiDialogWindow* window = Window(dialog);
+    if (window == nullptr || index < 0) {
+        return false;
+    }
+    wxWeakRef<CGuiDialogWindow> target(window);
+    wxTheApp->CallAfter([target, index] {
+        if (!target || !target->IsShownOnScreen()) {
+            return;
+        }
+        wxUIActionSimulator pointer;
+        // A point of the window's own face, away from its controls: the top left corner.
+        pointer.MouseMove(target->ClientToScreen(wxPoint(4, 4)));
+        pointer.MouseClick(wxMOUSE_BTN_RIGHT);
+        // The menu runs a loop of its own; the keys follow once it is up.
+        auto* timer = new wxTimer;
+        timer->Bind(wxEVT_TIMER, [timer, index](wxTimerEvent&) {
+            wxUIActionSimulator keys;
+            for (int i = 0; i <= index; ++i) {
+                keys.Char(WXK_DOWN);
+            }
+            keys.Char(WXK_RETURN);
+            wxTheApp->CallAfter([timer] { delete timer; });
+        });
+        timer->StartOnce(400);
     });
     return true;
 }

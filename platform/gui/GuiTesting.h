@@ -30,6 +30,13 @@ bool ClickButton(const CDialog& dialog, int controlId);
 enum class Key { Enter, Escape, F1 };
 bool PressKey(const CDialog& dialog, Key key);
 
+// Asks the window to close, as the window manager does for the close box; from the event loop.
+bool RequestClose(const CDialog& dialog);
+
+// Opens the context menu of the dialog's window with the pointer's right button and, once it is
+// up, chooses its item at index with the keyboard; from the event loop after the call returns.
+bool ChooseContextMenuItem(const CDialog& dialog, int index);
+
 // Geometry of the dialog's window and of its controls, in pixels of the client area.
 struct Rect {
     int x = 0;

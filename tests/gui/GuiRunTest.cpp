@@ -275,8 +275,34 @@ TEST_F(GuiRunTest, EmptyHostEndsWithTheMessageAfterTheStartDialog) {
     EXPECT_EQ(message, LoadString(IDS_NO_SOURCE_FONT));
 }
 
-TEST_F(GuiRunTest, EscapeInTheStartDialogAsksAndYesStops) {
+TEST_F(GuiRunTest, AboutBoxFromTheContextMenuThenStopFromTheMainDialog) {
+    InstallFontAndPatch();
+    std::string question;
     CUserScript script({
+        {IDD_START_DIALOG, "", Click(platform::IDOK), {}},
+        {IDD_KELVARO_DIALOG, "",
+         [](CDialog& d) { EXPECT_TRUE(gt::ChooseContextMenuItem(d, 0)); }, {}},
+        {IDD_ABOUTBOX, "", Press(gt::Key::Escape), {}},
+        // Esc in the main dialog asks whether to stop; "いいえ" keeps it, the close box asks
+        // again and "はい" ends the program without a revision.
+        {IDD_KELVARO_DIALOG, "", Press(gt::Key::Escape), {}},
+        {IDD_MESSAGE_DIALOG, "", Click(platform::IDCANCEL), {}},
+        {IDD_KELVARO_DIALOG, "", [](CDialog& d) { EXPECT_TRUE(gt::RequestClose(d)); }, {}},
+        {IDD_MESSAGE_DIALOG, "",
+         [&question](CDialog& d) {
+             question = d.GetDlgItemText(IDC_EDIT_MESSAGE);
+             gt::ClickButton(d, platform::IDOK);
+         },
+         {}},
+    });
+    EXPECT_EQ(Run(script), kExitStoppedByUser);
+    EXPECT_EQ(question, LoadString(IDS_CONFIRM_STOP_UPDATE));
+}
+
+TEST_F(GuiRunTest, StartDialogIgnoresCloseRequestsAndEscapeAsksAndYesStops) {
+    CUserScript script({
+        // No system menu, so no close box: a close request changes nothing.
+        {IDD_START_DIALOG, "", [](CDialog& d) { EXPECT_TRUE(gt::RequestClose(d)); }, {}},
         {IDD_START_DIALOG, "", Press(gt::Key::Escape), {}},
         {IDD_MESSAGE_DIALOG, "", Click(platform::IDOK), {}},
     });
