@@ -232,9 +232,10 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data) {
+    // Opened without waiting, so that a named pipe in place of a file is refused, not waited on.
     data.clear();
     if (InjectedFailure()) return false;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid()) return false;
     return ReadAll(fd.Get(), data);
 }
@@ -257,7 +258,7 @@ CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t
 bool ReplaceFileContents(const std::string& source, const std::string& target) {
     if (InjectedFailure()) return false;
     std::vector<std::uint8_t> data;
-    FileDescriptor fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid() || !ReadAll(fd.Get(), data)) return false;
     fd.Close();
     // The installed font: its replacement must survive a crash right after it.

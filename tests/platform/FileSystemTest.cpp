@@ -145,6 +145,8 @@ TEST_F(FileSystemTest, ReadWholeFileReadsEmptyFilesAndRefusesFolders) {
     EXPECT_TRUE(ReadWholeFile(empty, data));
     EXPECT_TRUE(data.empty());
     EXPECT_FALSE(ReadWholeFile(m_dir, data));
+    ASSERT_EQ(::mkfifo((m_dir + "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadWholeFile(m_dir + "pipe", data));  // refused at once, not waited on
     EXPECT_FALSE(ReadWholeFile(m_dir + "missing", data));
 }
 
