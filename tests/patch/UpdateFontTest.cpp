@@ -237,6 +237,11 @@ TEST(UpdateFontTest, EveryFailedFileOperationLeavesAWholeFontAndNoTemporaryFile)
         EXPECT_TRUE(installed == pair.oldFont || installed == pair.newFont) << n;
         EXPECT_EQ(installed == pair.newFont, status == UPDATE_OK) << n;
         EXPECT_TRUE(setup.TempEntries().empty()) << n;
+        // Nothing is left beside the installed font either.
+        std::vector<platform::FolderEntry> fonts;
+        ASSERT_TRUE(platform::ListFolder(setup.Folder().Path() + "fonts/", fonts));
+        ASSERT_EQ(fonts.size(), 1u) << n;
+        EXPECT_EQ(fonts[0].name, "QnVeltoriStdDB.otf") << n;
     }
 }
 
