@@ -15,6 +15,7 @@ if [ "${1:-}" = --sanitize ]; then
   builddir=build-sanitize
   extra=(-DKELVARO_SANITIZE=ON -DKELVARO_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-third-party.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 cmake -S . -B "$builddir" "${extra[@]}" >/dev/null
