@@ -1,5 +1,5 @@
 // kelvaro: revises the installed fonts from the patch files in `host` beside this executable.
-// Takes no arguments; the exit status tells how the run ended (docs/exit-status.md).
+// Takes no arguments; the exit status tells how the run ended (the README lists the codes).
 #include "app/FrontEndChoice.h"
 #include "app/KelvaroApp.h"
 #include "platform/System.h"
