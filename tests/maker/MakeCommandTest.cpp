@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,19 +9,6 @@
 #include "tests/support/FontBuilder.h"
 #include "tests/support/TestFolder.h"
 #include "tools/kelvaro-patch/Commands.h"
-
-// The tool's one-line failure report, as its main program defines it.
-namespace kelvaro::tool {
-int Fail(int status, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-    return status;
-}
-}  // namespace kelvaro::tool
 
 namespace kelvaro {
 namespace {
