@@ -32,6 +32,7 @@ using testsupport::Bytes;
 
 constexpr const char* kFontName = "QnVeltoriStd-DB";
 constexpr std::uint32_t kRevision = 0x00010000u;
+constexpr int kDrives = 6;
 
 Bytes Font(std::uint32_t revision) {
     testsupport::FontBuilder builder;
@@ -122,7 +123,7 @@ std::function<void(CDialog&)> Press(gt::Key key) {
     return [key](CDialog& dialog) { EXPECT_TRUE(gt::PressKey(dialog, key)); };
 }
 
-// The executable's folder with host/, two substitute drives and the installed font on the
+// The executable's folder with host/, substitute drives and the installed font on the
 // first, restart and font-cache refresh replaced by counters.
 class GuiRunTest : public ::testing::Test {
 protected:
@@ -134,9 +135,13 @@ protected:
         unique = unique.substr(unique.find_last_of('/') + 1);
         platform::testing::SetExecutablePathForTesting(m_folder.Path() + "app/kelvaro-" + unique);
         m_folder.File("app/host/.keep");
-        m_folder.File("drive1/.keep");
-        m_folder.File("drive2/.keep");
-        const std::string drives = m_folder.Path() + "drive1:" + m_folder.Path() + "drive2";
+        // Six drives: the search reports after each, so a click on its stop button is seen at
+        // a report that still has others after it.
+        std::string drives;
+        for (int n = 1; n <= kDrives; ++n) {
+            m_folder.File("drive" + std::to_string(n) + "/.keep");
+            drives += (n == 1 ? "" : ":") + m_folder.Path() + "drive" + std::to_string(n);
+        }
         platform::testing::SetDriveListVariable(drives.c_str());
         platform::testing::SetKernelReleaseForTesting(std::string("6.1.0-test"));
         platform::testing::SetAdministratorForTesting(true);
@@ -205,6 +210,9 @@ TEST_F(GuiRunTest, WholeRunWithOneWithdrawnStopAndTheAboutBox) {
              gt::ClickButton(d, platform::IDCANCEL);
          },
          {}},
+        // The search went on: the next report finds the text of the one that asked.
+        {IDD_WAIT_DIALOG, "3b-wait-after-no-170.png", [](CDialog&) {},
+         [](const CDialog& d) { return !d.GetDlgItemText(IDC_EDIT_STATUS).empty(); }},
         {IDD_KELVARO_DIALOG, "4-main-102.png",
          [&](CDialog& d) {
              EXPECT_EQ(gt::GetListItemCount(d, 3), 1);
