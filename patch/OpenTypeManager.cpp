@@ -14,6 +14,13 @@ const char g_szTableTags[kTableTagCount][5] = {
     "BASE", "CFF ", "GPOS", "GSUB", "OS/2", "VORG", "cmap", "head", "hhea",
     "hmtx", "maxp", "name", "post", "vhea", "vmtx", "EBDT", "EBLC"};
 
+bool IsAcceptedTableTag(const char* pszTag) {
+    for (const char* accepted : g_szTableTags) {
+        if (std::strcmp(accepted, pszTag) == 0) return true;
+    }
+    return false;
+}
+
 COpenTypeManager::COpenTypeManager() { m_nTypeCode = kTypeManager; }
 
 COpenTypeManager::~COpenTypeManager() { ResetData(); }

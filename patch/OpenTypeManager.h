@@ -22,6 +22,9 @@ namespace kelvaro {
 inline constexpr int kTableTagCount = 17;
 extern const char g_szTableTags[kTableTagCount][5];
 
+// True when the four tag bytes, taken as a text, equal one of g_szTableTags exactly.
+bool IsAcceptedTableTag(const char* pszTag);
+
 // Path limits: a found font's path and the temporary file's path (both with their zero byte).
 inline constexpr std::size_t kMaxFontPath = 1024;
 inline constexpr std::size_t kMaxPath = 260;

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "patch/FontRebuilder.h"
+#include "patch/MakeSabunData.h"
 #include "patch/MatchFinder.h"
+#include "patch/OpenTypeManager.h"
 
 namespace kelvaro {
 
@@ -17,14 +19,8 @@ namespace {
 
 constexpr std::size_t kOffsetTableSize = 12;
 constexpr std::size_t kDirectoryEntrySize = 16;
-constexpr std::size_t kPatchHeaderSize = 53;
-constexpr std::size_t kPatchEntrySize = 18;
 constexpr std::size_t kFontNameSize = 32;
 constexpr std::size_t kFifthRecord = 4;
-
-constexpr std::array<const char*, 17> kAcceptedTags = {
-    "BASE", "CFF ", "GPOS", "GSUB", "OS/2", "VORG", "cmap", "head", "hhea",
-    "hmtx", "maxp", "name", "post", "vhea", "vmtx", "EBDT", "EBLC"};
 
 std::uint16_t ReadU16(std::span<const std::uint8_t> b, std::size_t at)
 {
@@ -122,10 +118,7 @@ bool ReadLayout(std::span<const std::uint8_t> font, const char* which, FontLayou
         t.name.assign(t.tag.begin(), t.tag.end());
         t.offset = ReadU32(font, t.entryOffset + 8);
         t.length = ReadU32(font, t.entryOffset + 12);
-        const bool accepted =
-            std::any_of(kAcceptedTags.begin(), kAcceptedTags.end(),
-                        [&](const char* tag) { return t.name == tag; });
-        if (!accepted) {
+        if (!IsAcceptedTableTag(t.name.c_str())) {
             error = label + " has a table \"" + PrintableTag(t.tag) +
                     "\" that the engine does not accept";
             return false;

@@ -87,9 +87,7 @@ std::int32_t COpenTypeManager::ParseFontImage(const char* pszFontPath, ProgressC
         const std::size_t entryOffset = 12 + 16 * i;
         char tag[5] = {};
         std::memcpy(tag, m_image.data() + entryOffset, 4);
-        const bool known = std::any_of(std::begin(g_szTableTags), std::end(g_szTableTags),
-                                       [&tag](const char* t) { return std::strcmp(t, tag) == 0; });
-        if (!known) return UPDATE_ERR_READ_FONT;
+        if (!IsAcceptedTableTag(tag)) return UPDATE_ERR_READ_FONT;
         auto table = std::make_unique<CTagObject>();
         table->ReadEntry(kTypeTable, m_image, entryOffset);
         const bool inside = table->IsInImage();
