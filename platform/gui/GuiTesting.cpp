@@ -4,6 +4,7 @@
 #include "platform/gui/GuiDialogWindow.h"
 #include "platform/gui/GuiFrontEnd.h"
 #include "platform/gui/SmoothBar.h"
+#include "platform/gui/TextLayout.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -280,6 +281,19 @@ bool GetGauge(const CDialog& dialog, std::size_t index, int& value, int& range) 
     value = gauge->GetValue();
     range = gauge->GetRange();
     return true;
+}
+
+std::string WrapLabel(const CDialog& dialog, const std::string& text, int width) {
+    CGuiDialogWindow* window = Window(dialog);
+    if (window == nullptr) {
+        return std::string();
+    }
+    return WrapLabelText(*window, ToDisplayText(text), width).utf8_string();
+}
+
+int TextWidth(const CDialog& dialog, const std::string& text) {
+    CGuiDialogWindow* window = Window(dialog);
+    return window == nullptr ? -1 : window->GetTextExtent(wxString::FromUTF8(text.c_str())).x;
 }
 
 bool AppIconHasPixels(int size) {

@@ -62,6 +62,11 @@ bool GetListColumn(const CDialog& dialog, std::size_t index, int column, std::st
 int GetListItemCount(const CDialog& dialog, std::size_t index);
 // The position of the progress bar at index and its range.
 bool GetGauge(const CDialog& dialog, std::size_t index, int& value, int& range);
+// A label's line breaking in the dialog's font: text wrapped to width pixels, and the width of
+// one line of text.
+std::string WrapLabel(const CDialog& dialog, const std::string& text, int width);
+int TextWidth(const CDialog& dialog, const std::string& text);
+
 // Whether the icon drawn for resource 128 has visible pixels at size x size.
 bool AppIconHasPixels(int size);
 

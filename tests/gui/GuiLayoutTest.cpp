@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace kelvaro::guitest {
 namespace {
@@ -69,11 +71,14 @@ TEST_P(GuiLayoutTest, BuiltFromItsTemplateWithoutClipping) {
     dialog.ShowWindow(platform::SW_SHOW);
     gt::Settle(100);
 
-    if (param.gothic) {
-        EXPECT_EQ(gt::GetDialogFaceName(dialog), "Noto Sans CJK JP");
-    } else {
-        EXPECT_NE(gt::GetDialogFaceName(dialog), "Noto Sans CJK JP");
-    }
+    // "ＭＳ Ｐゴシック" becomes an installed proportional Japanese gothic, "MS Shell Dlg" the
+    // desktop's UI font.
+    const std::string face = gt::GetDialogFaceName(dialog);
+    const bool japaneseGothic = face == "Noto Sans CJK JP" || face == "IPAPGothic" ||
+                                face == "IPAexGothic" || face == "VL PGothic" ||
+                                face == "TakaoPGothic";
+    EXPECT_EQ(japaneseGothic, param.gothic) << face;
+    EXPECT_FALSE(face.empty());
     EXPECT_EQ(gt::HasCloseBox(dialog), param.closeBox);
     EXPECT_EQ(gt::IsStayOnTop(dialog), param.onTop);
 
@@ -183,6 +188,68 @@ TEST(GuiWidgetsTest, ListShowsItsColumnAndGrowsAndShrinksWithItsRows) {
     EXPECT_EQ(gt::GetListItemCount(dialog, 3), 1);
     ASSERT_TRUE(gt::GetListColumn(dialog, 3, 0, heading, width));
     EXPECT_EQ(heading, "フォント名");
+    dialog.DestroyWindow();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            return lines;
+        }
+        start = end + 1;
+    }
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) {
+        all += line;
+    }
+    return all;
+}
+
+TEST(GuiWidgetsTest, LabelsWrapJapaneseTextWithinTheirWidth) {
+    KELVARO_REQUIRE_GUI();
+    CDialog dialog(StartDialogTemplate());
+    ASSERT_TRUE(dialog.CreateModeless(nullptr));
+    const std::string japanese =
+        "フォントの改訂を実行する前に、改訂に該当するフォントを検索します。ご利用のコンピュータ内のフォントを検索する場合は”次へ”を押してください。";
+    struct Case {
+        std::string text;
+        int widthChars;   // width in full-width characters
+    };
+    for (const Case& c : {Case{japanese, 10}, Case{japanese, 17}, Case{japanese, 33},
+                          Case{"改訂を中止します。\r\n\r\n中止する場合は、”はい”ボタン、", 7}}) {
+        const int width = gt::TextWidth(dialog, "字") * c.widthChars;
+        const std::vector<std::string> lines = Lines(gt::WrapLabel(dialog, c.text, width));
+        std::string expected = c.text;
+        for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) {
+            expected.erase(at, 2);
+        }
+        EXPECT_EQ(Joined(lines), expected) << "every character kept, in order";
+        EXPECT_GT(lines.size(), 1u);
+        for (const std::string& line : lines) {
+            // A line may end with closing punctuation that hangs past the edge, nothing more.
+            EXPECT_LE(gt::TextWidth(dialog, line), width + gt::TextWidth(dialog, "、。")) << line;
+            EXPECT_NE(line.rfind("、", 0), 0u) << line;
+            EXPECT_NE(line.rfind("。", 0), 0u) << line;
+        }
+    }
+    dialog.DestroyWindow();
+}
+
+TEST(GuiWidgetsTest, LabelsWrapWordsAtBlanks) {
+    KELVARO_REQUIRE_GUI();
+    CDialog dialog(StartDialogTemplate());
+    ASSERT_TRUE(dialog.CreateModeless(nullptr));
+    const int width = gt::TextWidth(dialog, "Tavomel Version") + 2;
+    EXPECT_EQ(gt::WrapLabel(dialog, "Tavomel Version 1.0.0 Copyright", width),
+              "Tavomel Version\n1.0.0 Copyright");
+    EXPECT_EQ(gt::WrapLabel(dialog, "short", width), "short");
     dialog.DestroyWindow();
 }
 
