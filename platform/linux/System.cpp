@@ -151,13 +151,17 @@ bool RestartWindows() {
 }
 
 MutexHandle OpenNamedMutex(const std::string& name) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // The holder never accepts, so every probe stays in its queue until it ends. Without
+    // blocking, a probe that finds that queue full is told so at once: the name is held all the
+    // same (a blocking probe would wait for the holder to end).
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return 0;
     }
     sockaddr_un address{};
     const socklen_t length = LockAddress(name, address);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 ||
+        errno == EAGAIN) {
         return fd;
     }
     close(fd);

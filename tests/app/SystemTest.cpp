@@ -69,6 +69,22 @@ TEST(NamedMutex, ExistsWhileItsCreatorHoldsItAndOnlyUnderItsOwnName) {
     EXPECT_EQ(OpenNamedMutex(name), 0);
 }
 
+TEST(NamedMutex, ManySecondStartsAllSeeItAtOnce) {
+    // The holder never takes the probes off its queue; more probes than that queue holds must
+    // still each see the name, without waiting for the holder to end.
+    const std::string name = "kelvaro-system-test-many-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".EXE";
+    const MutexHandle held = CreateNamedMutex(name);
+    ASSERT_NE(held, 0);
+    for (int start = 0; start < 40; ++start) {
+        SCOPED_TRACE(start);
+        const MutexHandle seen = OpenNamedMutex(name);
+        EXPECT_NE(seen, 0);
+        CloseMutexHandle(seen);
+    }
+    CloseMutexHandle(held);
+    EXPECT_EQ(OpenNamedMutex(name), 0);
+}
+
 TEST(Restart, GoesToTheReplacementAndNowhereElse) {
     int restarts = 0;
     testing::SetRestartHandler([&restarts] { ++restarts; });
