@@ -163,12 +163,19 @@ bool CheckRevisedLayout(std::span<const std::uint8_t> font, const FontLayout& la
         }
         spans.emplace_back(t.offset, paddedEnd);
     }
+    // An empty table takes no room, but every other span must begin at or after the end of
+    // all the spans before it (not just the one next to it).
     std::sort(spans.begin(), spans.end());
-    for (std::size_t k = 1; k < spans.size(); ++k) {
-        if (spans[k].first < spans[k - 1].second && spans[k].second > spans[k].first) {
+    std::size_t coveredEnd = 0;
+    for (const auto& [first, last] : spans) {
+        if (first == last) {
+            continue;
+        }
+        if (first < coveredEnd) {
             error = "NEW's tables overlap each other or the table directory";
             return false;
         }
+        coveredEnd = std::max(coveredEnd, last);
     }
     return true;
 }

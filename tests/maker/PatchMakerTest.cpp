@@ -362,6 +362,16 @@ std::vector<RefusalCase> RefusalCases()
         {"NewTablesOverlap", noFonts, none,
          [](Bytes& f) { PutU32(f, EntryOf(f, "hhea") + 8, GetU32(f, EntryOf(f, "GSUB") + 8)); },
          "overlap"},
+        {"NewTablesOverlapAcrossAnEmptyTable", noFonts, none,
+         [](Bytes& f) {
+             // An empty "hhea" inside "GSUB" sorts between "GSUB" and "vhea", which lies inside
+             // "GSUB" too.
+             const std::uint32_t gsub = GetU32(f, EntryOf(f, "GSUB") + 8);
+             PutU32(f, EntryOf(f, "hhea") + 8, gsub + 4);
+             PutU32(f, EntryOf(f, "hhea") + 12, 0);
+             PutU32(f, EntryOf(f, "vhea") + 8, gsub + 8);
+         },
+         "overlap"},
         {"OldDirectoryCutShort", noFonts, [](Bytes& f) { f.resize(40); }, none, "cut short"},
         {"FifthNameRecordEmpty",
          [](FontBuilder& o, FontBuilder& n) {
