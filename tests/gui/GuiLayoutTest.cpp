@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ const DialogCase kDialogs[] = {
     {IDD_NORMALEND_DIALOG, false, true, false},
     {IDD_WAIT_DIALOG, true, false, false},
 };
+
+void PrintTo(const DialogCase& c, std::ostream* os) {
+    *os << "dialog " << c.id;
+}
 
 // The longest texts that each message control of the program receives.
 std::map<int, std::string> LongestTexts(int dialogId) {
