@@ -260,6 +260,9 @@ bool CStreamKeySource::TakeInterrupt() {
 // ---- console ----
 
 void CConsoleFrontEnd::RunModalLoop(CDialog& dialog) {
+    // Keys typed while a working window was up (or before this dialog was shown) were meant for
+    // what was on screen then, not for this question.
+    m_keys.DiscardPending();
     int drawnAt = m_nShownCount;
     while (!dialog.IsEnded()) {
         if (m_bInputEnded) {

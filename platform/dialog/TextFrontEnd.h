@@ -52,6 +52,10 @@ public:
     virtual int ReadKey() = 0;
     // True once for every Ctrl+C that arrived since the last call; never blocks.
     virtual bool TakeInterrupt() = 0;
+    // Forgets the keys that were typed before now and not read yet. A question takes only the
+    // keys typed while it is shown: an Enter pressed while the fonts were being revised must not
+    // answer the restart prompt that follows. A stream is a script read in order: it keeps all.
+    virtual void DiscardPending() {}
 };
 
 // Keys from a stream (tests, pipes). The byte 0x03 stands for Ctrl+C: read at a modal prompt it
@@ -76,6 +80,7 @@ public:
     CTerminalKeySource& operator=(const CTerminalKeySource&) = delete;
     int ReadKey() override;
     bool TakeInterrupt() override;
+    void DiscardPending() override;
 
 private:
     struct State;
@@ -85,7 +90,8 @@ private:
 // The console: Enter presses the default (or focused) button, Esc is Esc, 1 to 9 press the
 // buttons from left to right, x is the close box and a the system menu's own item; Ctrl+C
 // clicks the stop button of the wait or progress window at the next pump (at a prompt it is Esc).
-// When the input ends, every open and later modal dialog ends with IDCANCEL.
+// When the input ends, every open and later modal dialog ends with IDCANCEL. Keys typed before a
+// question is shown are dropped (CKeySource::DiscardPending).
 class CConsoleFrontEnd : public CTextFrontEnd {
 public:
     CConsoleFrontEnd(CKeySource& keys, std::ostream& out) : CTextFrontEnd(out), m_keys(keys) {}

@@ -62,6 +62,11 @@ int CTerminalKeySource::ReadKey() {
     }
 }
 
+void CTerminalKeySource::DiscardPending() {
+    // Type-ahead still in the terminal's input queue; not a terminal: nothing to drop.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 bool CTerminalKeySource::TakeInterrupt() {
     if (g_interrupted != 0) {
         g_interrupted = 0;

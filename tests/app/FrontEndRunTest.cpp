@@ -47,6 +47,47 @@ TEST_F(FrontEndRunTest, ConsoleRunWithKeysRevisesAndDeclinesTheRestart) {
     EXPECT_TRUE(Contains(text, "改訂が正常に終了しました。"));
 }
 
+// Keys from a terminal: what the user types while no question waits stays queued until it is
+// read or dropped; the keys listed for the prompts are typed only once a prompt waits.
+class TypeAheadKeys : public platform::CKeySource {
+public:
+    explicit TypeAheadKeys(std::string atPrompts) : m_atPrompts(std::move(atPrompts)) {}
+    int ReadKey() override {
+        if (!m_queued.empty()) {
+            const int key = static_cast<unsigned char>(m_queued.front());
+            m_queued.erase(0, 1);
+            return key;
+        }
+        if (m_atPrompts.empty()) return kEndOfInput;
+        const int key = static_cast<unsigned char>(m_atPrompts.front());
+        m_atPrompts.erase(0, 1);
+        return key;
+    }
+    // Called at every report of a working window: the user presses Enter there.
+    bool TakeInterrupt() override {
+        m_queued += "\n";
+        return false;
+    }
+    void DiscardPending() override { m_queued.clear(); }
+    std::string m_queued;
+    std::string m_atPrompts;
+};
+
+TEST_F(FrontEndRunTest, ConsoleEnterTypedDuringTheWorkIsNotAnAnswer) {
+    PutPatch(kVeltori);
+    const std::string font = InstallFont(kVeltori, 1, "fonts");
+    // Enter is pressed at every report of the search and of the revision. Those keys answer
+    // neither the main dialog nor the restart prompt, whose default button is "再起動": at the
+    // prompts the user presses Enter ("次へ"), Enter ("実行") and 1 ("キャンセル").
+    TypeAheadKeys keys("\n\n1");
+    std::ostringstream out;
+    platform::CConsoleFrontEnd console(keys, out);
+    EXPECT_EQ(RunWith(console), 0);
+    EXPECT_EQ(m_nRestarts, 0);
+    EXPECT_TRUE(keys.m_atPrompts.empty());
+    EXPECT_EQ(testsupport::TestFolder::Read(font), RevisedFont(kVeltori));
+}
+
 TEST_F(FrontEndRunTest, ConsoleCtrlCStopsTheRevisionAfterConfirmation) {
     PutPatch(kVeltori);
     const std::string font = InstallFont(kVeltori, 1, "fonts");
