@@ -3,9 +3,11 @@
 // failing font in the middle of three.
 #include "tests/app/AppFixture.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "app/KelvaroDlg.h"
+#include "app/ProgressDialog.h"
 #include "discovery/FolderCheckCtrl.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
@@ -208,6 +210,68 @@ TEST_F(RevisionTest, EnterAndEscDoNothingInTheProgressWindow) {
         .Click(IDD_NORMALEND_DIALOG, IDCANCEL);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(m_front.ShownIds().back(), IDD_NORMALEND_DIALOG);
+}
+
+TEST_F(RevisionTest, ProgressReportShowsItsValuesBeforeTheQuestionAndAsksAgainAfterAStop) {
+    CProgressDialog progress;
+    ASSERT_TRUE(progress.Create(nullptr));
+    std::vector<std::string> shownAtQuestion;
+    m_front.SetModalHook([&](platform::CDialog& dialog) {
+        if (dialog.GetTemplate().id != IDD_MESSAGE_DIALOG) return;
+        shownAtQuestion = {progress.GetDlgItemText(IDC_EDIT_TOTAL_PERCENT),
+                           progress.GetDlgItemText(IDC_EDIT_CURRENT_PERCENT),
+                           progress.GetDlgItemText(IDC_EDIT_TITLE),
+                           progress.GetDlgItemText(IDC_EDIT_STEP)};
+    });
+    struct Report {
+        bool clicked;   // the stop button was clicked before this report
+        int answer;     // in the question, if one is asked
+        int result;
+    };
+    const Report reports[] = {
+        {false, 0, 0},
+        {true, IDCANCEL, 0},    // withdrawn: the flag is cleared
+        {false, 0, 0},
+        {true, IDOK, 1},        // confirmed: the flag stays set
+        {false, IDCANCEL, 0},   // so the next report asks again
+    };
+    int n = 0;
+    for (const Report& r : reports) {
+        SCOPED_TRACE(n);
+        shownAtQuestion.clear();
+        if (r.clicked) progress.OnBnClickedStop();
+        if (r.answer != 0) m_front.Click(IDD_MESSAGE_DIALOG, r.answer);
+        const std::string total = std::to_string(40 + n);
+        EXPECT_EQ(progress.ReportProgress(40 + n, 10 * n, "t" + total, "s" + total), r.result);
+        EXPECT_TRUE(progress.IsWindowVisible());
+        if (r.answer != 0) {
+            EXPECT_EQ(shownAtQuestion,
+                      (std::vector<std::string>{total + "%", std::to_string(10 * n) + "%", "t" + total, "s" + total}));
+        } else {
+            EXPECT_TRUE(shownAtQuestion.empty());
+        }
+        ++n;
+    }
+    EXPECT_EQ(progress.m_progressTotal.GetPos(), 44);
+    EXPECT_EQ(progress.m_progressCurrent.GetPos(), 40);
+    progress.DestroyWindow();
+}
+
+TEST_F(RevisionTest, CompletedBarsStayInViewForASecond) {
+    platform::testing::SkipSleeps(false);
+    CProgressDialog progress;
+    ASSERT_TRUE(progress.Create(nullptr));
+    const auto millisecondsOf = [&progress](int total, int current) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(progress.ReportProgress(total, current, "t", "s"), 0);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_GE(millisecondsOf(100, 100), 1000);
+    // The last report of three fonts carries 99 and returns without that pause.
+    EXPECT_LT(millisecondsOf(99, 100), 1000);
+    EXPECT_LT(millisecondsOf(100, 99), 1000);
+    progress.DestroyWindow();
 }
 
 // The overall percentages that the progress window shows for n fonts: the engine's steps per
