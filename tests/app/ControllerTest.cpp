@@ -200,6 +200,32 @@ TEST_F(ControllerTest, MainDialogHasItsColumnIconAndAboutItem) {
     EXPECT_TRUE(checked);
 }
 
+TEST_F(ControllerTest, ExecuteWithoutAFoundFontSaysSoAndKeepsTheDialogOpen) {
+    // The initialisation never lets this happen; the handler guards itself all the same. The
+    // found list is emptied once the main dialog shows (a fresh discovery object has searched
+    // nothing).
+    PutPatch(kVeltori);
+    const std::string font = InstallFont(kVeltori, 1, "fonts");
+    bool mainVisibleAtMessage = false;
+    m_front.SetModalHook([&](platform::CDialog& dialog) {
+        if (dialog.GetTemplate().id == IDD_KELVARO_DIALOG) ReleaseFolderCheckCtrl();
+        if (dialog.GetTemplate().id == IDD_OK_DIALOG) {
+            mainVisibleAtMessage = platform::CDialog::GetWindows().front()->IsWindowVisible();
+        }
+    });
+    m_front.Click(IDD_START_DIALOG, IDOK).Click(IDD_KELVARO_DIALOG, IDOK).Click(IDD_OK_DIALOG, IDOK)
+        .Click(IDD_KELVARO_DIALOG, IDCANCEL).Click(IDD_MESSAGE_DIALOG, IDOK);
+    EXPECT_EQ(Run(), kExitStoppedByUser);
+    EXPECT_EQ(m_front.ShownIds(), (Ids{IDD_START_DIALOG, IDD_WAIT_DIALOG, IDD_KELVARO_DIALOG,
+                                      IDD_OK_DIALOG, IDD_MESSAGE_DIALOG}));
+    EXPECT_EQ(ShownText(3, IDC_EDIT_MESSAGE),
+              "改訂対象となるフォントが存在しません。\r\n改訂を開始できません。");
+    EXPECT_TRUE(mainVisibleAtMessage);
+    EXPECT_EQ(RevisionOf(testsupport::TestFolder::Read(font)), kVeltori.revision);
+    EXPECT_EQ(m_nCacheRefreshes, 0);
+    EXPECT_EQ(platform::testing::FontChangeBroadcastCount(), m_nBroadcastsBefore);
+}
+
 TEST_F(ControllerTest, StoppedSearchWithNothingFoundSaysNothingWasFound) {
     PutPatch(kVeltori);
     InstallFont(kVeltori, 1, "fonts");
