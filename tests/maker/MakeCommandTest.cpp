@@ -123,5 +123,25 @@ TEST_F(MakeCommandTest, NeverOverwritesAnInput)
     EXPECT_EQ(TestFolder::Read(OldPath()), m_old);
 }
 
+TEST_F(MakeCommandTest, NeverOverwritesAnInputNamedAnotherWay)
+{
+    // The input's folder spelled with "." and "//" in it: the same file under another name.
+    const auto otherSpelling = [](const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        return path.substr(0, slash) + "/.//" + path.substr(slash + 1);
+    };
+    EXPECT_EQ(RunMake({OldPath(), NewPath(), "-o", otherSpelling(OldPath())}), 1);
+    EXPECT_EQ(TestFolder::Read(OldPath()), m_old);
+    EXPECT_EQ(RunMake({OldPath(), NewPath(), "-o", otherSpelling(NewPath())}), 1);
+    EXPECT_EQ(TestFolder::Read(NewPath()), m_new);
+    EXPECT_TRUE(m_folder.TempEntries().empty());
+
+    // An existing OUT that holds something else is replaced as before.
+    ASSERT_TRUE(TestFolder::Write(OutPath(), Bytes{1, 2, 3}));
+    ASSERT_EQ(RunMake({OldPath(), NewPath(), "-o", OutPath()}), 0);
+    Bytes rebuilt;
+    EXPECT_EQ(RebuildFontInMemory(m_old, TestFolder::Read(OutPath()), rebuilt), 0);
+}
+
 }  // namespace
 }  // namespace kelvaro

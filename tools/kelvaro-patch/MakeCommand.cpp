@@ -76,6 +76,14 @@ int RunMakeCommand(int argc, char** argv)
     if (!platform::ReadWholeFile(newPath, newFont)) {
         return Refuse("cannot read NEW " + newPath);
     }
+    // The same file can be named in many ways (./OLD, a link, a full path): an existing OUT that
+    // holds either font is taken for an input and left alone.
+    if (platform::PathExists(output)) {
+        std::vector<std::uint8_t> existing;
+        if (platform::ReadWholeFile(output, existing) && (existing == oldFont || existing == newFont)) {
+            return Refuse("the patch would overwrite " + output + "; choose another output file");
+        }
+    }
 
     CPatchMaker maker;
     if (!maker.Make(oldFont, newFont)) {
