@@ -214,13 +214,15 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
                 const bool mountRoot =
                     (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                     (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-                const bool otherMount = haveMountId && (st.stx_mask & STATX_MNT_ID) != 0 &&
-                                        st.stx_mnt_id != folderStatx.stx_mnt_id;
-                const bool sameDevice = ::makedev(st.stx_dev_major, st.stx_dev_minor) ==
-                                        folderStat.st_dev;
+                // The mount id decides where the system reports it; the device number is only
+                // the fallback, since one mount can span several devices (btrfs subvolumes).
+                const bool otherMount =
+                    haveMountId && (st.stx_mask & STATX_MNT_ID) != 0
+                        ? st.stx_mnt_id != folderStatx.stx_mnt_id
+                        : ::makedev(st.stx_dev_major, st.stx_dev_minor) != folderStat.st_dev;
                 if (S_ISREG(st.stx_mode)) {
                     item.kind = EntryKind::File;
-                } else if (S_ISDIR(st.stx_mode) && sameDevice && !mountRoot && !otherMount) {
+                } else if (S_ISDIR(st.stx_mode) && !mountRoot && !otherMount) {
                     item.kind = EntryKind::Directory;
                 }
             }
