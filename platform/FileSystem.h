@@ -86,8 +86,11 @@ void FailNthFileOperation(unsigned n);
 // Number of file operations counted since the last FailNthFileOperation call.
 unsigned FileOperationCount();
 
-// When on, SleepMilliseconds returns at once.
+// When on, SleepMilliseconds returns at once and records the pause it was asked for.
 void SkipSleeps(bool skip);
+
+// The pauses asked for while sleeps were skipped, in order; the record is emptied.
+std::vector<unsigned> TakeSkippedSleeps();
 
 }  // namespace testing
 }  // namespace kelvaro::platform

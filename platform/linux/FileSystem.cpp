@@ -18,6 +18,7 @@
 #include <ctime>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace kelvaro::platform {
 namespace {
@@ -27,6 +28,7 @@ namespace {
 unsigned g_failAt = 0;         // 0: no injected failure
 unsigned g_operationCount = 0;  // file operations since the last FailNthFileOperation
 bool g_skipSleeps = false;
+std::vector<unsigned> g_skippedSleeps;
 std::string g_executableOverride;
 
 // Counts one file operation; true when this one is to fail.
@@ -320,7 +322,10 @@ std::uint32_t RandomNumber() {
 }
 
 void SleepMilliseconds(unsigned milliseconds) {
-    if (g_skipSleeps) return;
+    if (g_skipSleeps) {
+        g_skippedSleeps.push_back(milliseconds);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -336,6 +341,8 @@ void FailNthFileOperation(unsigned n) {
 unsigned FileOperationCount() { return g_operationCount; }
 
 void SkipSleeps(bool skip) { g_skipSleeps = skip; }
+
+std::vector<unsigned> TakeSkippedSleeps() { return std::exchange(g_skippedSleeps, {}); }
 
 }  // namespace testing
 }  // namespace kelvaro::platform

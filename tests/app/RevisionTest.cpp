@@ -3,7 +3,7 @@
 // failing font in the middle of three.
 #include "tests/app/AppFixture.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include "app/KelvaroDlg.h"
@@ -258,19 +258,19 @@ TEST_F(RevisionTest, ProgressReportShowsItsValuesBeforeTheQuestionAndAsksAgainAf
 }
 
 TEST_F(RevisionTest, CompletedBarsStayInViewForASecond) {
-    platform::testing::SkipSleeps(false);
     CProgressDialog progress;
     ASSERT_TRUE(progress.Create(nullptr));
-    const auto millisecondsOf = [&progress](int total, int current) {
-        const auto start = std::chrono::steady_clock::now();
+    // The pauses each report asks for (sleeps are skipped and recorded in the tests).
+    const auto pausesOf = [&progress](int total, int current) {
+        platform::testing::TakeSkippedSleeps();
         EXPECT_EQ(progress.ReportProgress(total, current, "t", "s"), 0);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now() - start).count();
+        std::vector<unsigned> pauses = platform::testing::TakeSkippedSleeps();
+        return std::count(pauses.begin(), pauses.end(), 1000u);
     };
-    EXPECT_GE(millisecondsOf(100, 100), 1000);
+    EXPECT_EQ(pausesOf(100, 100), 1);
     // The last report of three fonts carries 99 and returns without that pause.
-    EXPECT_LT(millisecondsOf(99, 100), 1000);
-    EXPECT_LT(millisecondsOf(100, 99), 1000);
+    EXPECT_EQ(pausesOf(99, 100), 0);
+    EXPECT_EQ(pausesOf(100, 99), 0);
     progress.DestroyWindow();
 }
 
