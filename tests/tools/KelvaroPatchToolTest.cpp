@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -61,14 +62,36 @@ TEST_F(ToolTest, ApplyWritesTheRevisedFontAndLeavesTheInstalledOneAlone) {
     EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
-TEST_F(ToolTest, ApplyRefusesAnotherRelease) {
-    testsupport::FontBuilder other = pair.installed;
-    other.FontRevision(0x00010001u);
-    ASSERT_TRUE(other.WriteTo(font));
-    const ToolRun run = Tool(folder, {"apply", font, patch, "-o", out});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("is not the release that"), std::string::npos) << run.err;
-    EXPECT_FALSE(platform::PathExists(out));
+TEST_F(ToolTest, ApplyRefusesAnotherReleaseAndSaysWhy) {
+    struct Case {
+        const char* name;
+        Bytes font;
+        const char* reason;  // part of the one-line message
+    };
+    testsupport::FontBuilder otherRevision = pair.installed;
+    otherRevision.FontRevision(0x00010001u);
+    testsupport::FontBuilder otherName = pair.installed;
+    otherName.Names("QnVeltoriStd-DC", "m", "w");
+    Bytes trueType = pair.oldFont;
+    testsupport::PutU32(trueType, 0, testsupport::kSignatureTrueType);
+    testsupport::FontBuilder noHead = pair.installed;
+    noHead.Remove("head");
+    const Case cases[] = {
+        {"another revision", otherRevision.Build(),
+         "; the font has revision 1.0000 (0x00010001)"},
+        {"another name", otherName.Build(), "fifth name record does not hold that name"},
+        {"TrueType outlines", trueType, "is not a CFF OpenType font"},
+        {"no head table", noHead.Build(), "no readable head table"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(TestFolder::Write(font, c.font));
+        const ToolRun run = Tool(folder, {"apply", font, patch, "-o", out});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.find("the font has revision 0.0000"), std::string::npos) << c.name;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name;
+        EXPECT_FALSE(platform::PathExists(out)) << c.name;
+    }
 }
 
 TEST_F(ToolTest, ApplyReportsTheStatusOfABrokenPatch) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Contracts.h"
+#include "otf/TagHeadObject.h"
 #include "patch/FontRebuilder.h"
 #include "patch/MakeSabunData.h"
 #include "patch/OpenTypeManager.h"
@@ -25,6 +26,35 @@ const char* StatusText(std::int32_t status) {
         case UPDATE_ERR_NO_HEAD: return "the revised font has no usable head table";
         default: return "the revision failed";
     }
+}
+
+// Why the font at fontPath is not the release that the patch revises.
+std::string MismatchText(const std::string& fontPath, const std::string& patchPath,
+                         const char* pszName, std::uint32_t dwPatchRevision) {
+    FontFile view;
+    std::string error;
+    if (!view.Load(fontPath, error)) return error;
+    const std::string release = "the patch is for \"" + std::string(pszName) + "\" revision " +
+                                RevisionText(dwPatchRevision);
+    const std::string prefix = fontPath + " is not the release that " + patchPath + " revises (";
+    // The revision of the first readable head table, unless a later one states the patch's.
+    bool bHead = false;
+    bool bMatch = false;
+    std::uint32_t dwFontRevision = 0;
+    for (std::size_t i = 0; i < view.tables.size() && !bMatch; ++i) {
+        if (std::strcmp(view.tables[i]->m_szTag, "head") != 0) continue;
+        CTagHeadObject head;
+        head.ReadEntry(kTypeHeadTable, view.image, view.EntryOffset(i));
+        if (!head.ReadHead(view.image)) continue;
+        bMatch = head.m_HeadInfo.m_dwFontRevision == dwPatchRevision;
+        if (!bHead || bMatch) dwFontRevision = head.m_HeadInfo.m_dwFontRevision;
+        bHead = true;
+    }
+    if (!bHead) return prefix + release + "; the font has no readable head table)";
+    if (!bMatch) {
+        return prefix + release + "; the font has revision " + RevisionText(dwFontRevision) + ")";
+    }
+    return prefix + release + "; the font's fifth name record does not hold that name)";
 }
 
 }  // namespace
@@ -74,11 +104,8 @@ int RunApplyCommand(int argc, char** argv) {
     std::uint32_t dwFontRevision = 0;
     COpenTypeManager identify;
     if (!identify.IdentifyImage(font, entry, dwFontRevision)) {
-        return Fail(UPDATE_ERR_READ_FONT,
-                    "apply: %s is not the release that %s revises (the patch is for \"%s\" "
-                    "revision %s; the font has revision %s)",
-                    fontPath.c_str(), patchPath.c_str(), szName,
-                    RevisionText(dwPatchRevision).c_str(), RevisionText(dwFontRevision).c_str());
+        return Fail(UPDATE_ERR_READ_FONT, "apply: %s",
+                    MismatchText(fontPath, patchPath, szName, dwPatchRevision).c_str());
     }
     std::vector<std::uint8_t> patch;
     if (!platform::ReadWholeFile(patchPath, patch)) {
