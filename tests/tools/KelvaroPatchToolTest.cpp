@@ -184,6 +184,17 @@ TEST_F(ToolTest, VerifyPassesOnlyRightChecksums) {
     changed[400] = static_cast<std::uint8_t>(changed[400] + 1);
     ASSERT_TRUE(TestFolder::Write(font, changed));
     EXPECT_EQ(Tool(folder, {"verify", font}).status, 1);
+    // A head table too short for its checkSumAdjustment, and none at all.
+    const std::pair<testsupport::FontBuilder, const char*> heads[] = {
+        {testsupport::FontBuilder(pair.installed).Table("head", Bytes(8, 0)), "too short"},
+        {testsupport::FontBuilder(pair.installed).Remove("head"), "no head table"},
+    };
+    for (const auto& [builder, text] : heads) {
+        ASSERT_TRUE(builder.WriteTo(font));
+        const ToolRun headRun = Tool(folder, {"verify", font});
+        EXPECT_EQ(headRun.status, 1) << text;
+        EXPECT_NE(headRun.out.find(text), std::string::npos) << headRun.out;
+    }
 }
 
 }  // namespace

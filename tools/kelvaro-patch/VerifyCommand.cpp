@@ -23,6 +23,7 @@ int RunVerifyCommand(int argc, char** argv) {
 
     bool allRight = true;
     const CTagObject* head = nullptr;
+    bool bShortHead = false;
     for (const auto& table : font.tables) {
         if (!table->IsInImage()) {
             std::printf("  \"%s\" lies outside the file\n", table->m_szTag);
@@ -38,6 +39,8 @@ int RunVerifyCommand(int argc, char** argv) {
             std::memcpy(field, table->m_pData.data() + 8, 4);
             sum -= CalcCheckSum(field, 4);
             if (head == nullptr) head = table.get();
+        } else if (std::strcmp(table->m_szTag, "head") == 0) {
+            bShortHead = true;
         }
         const bool ok = sum == table->m_dwCheckSum;
         std::printf("  \"%s\" checksum 0x%08X %s", table->m_szTag, table->m_dwCheckSum,
@@ -47,7 +50,8 @@ int RunVerifyCommand(int argc, char** argv) {
     }
     const std::uint32_t whole = SumAllWords(font.image);
     if (head == nullptr) {
-        std::printf("  no head table: no checkSumAdjustment\n");
+        std::printf(bShortHead ? "  head table too short to hold a checkSumAdjustment\n"
+                               : "  no head table: no checkSumAdjustment\n");
         allRight = false;
     } else {
         std::uint32_t adjustment = 0;
