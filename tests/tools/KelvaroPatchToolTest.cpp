@@ -169,6 +169,16 @@ TEST_F(ToolTest, InfoDescribesPatchesAndFonts) {
               std::string::npos);
     EXPECT_NE(fontInfo.out.find("\"Licensed to: Windows user 0042\""), std::string::npos);
     EXPECT_NE(fontInfo.out.find("\"Licensed to: Mac user 0042\""), std::string::npos);
+
+    // A font cut short: its directory is shown, and the failure is said on stderr.
+    Bytes cut = pair.oldFont;
+    cut.resize(cut.size() - 40);
+    ASSERT_TRUE(TestFolder::Write(font, cut));
+    const ToolRun cutInfo = Tool(folder, {"info", font});
+    EXPECT_EQ(cutInfo.status, 1);
+    EXPECT_NE(cutInfo.out.find("(outside the file)"), std::string::npos) << cutInfo.out;
+    EXPECT_NE(cutInfo.err.find("kelvaro-patch: info: "), std::string::npos) << cutInfo.err;
+    EXPECT_NE(cutInfo.err.find("lies outside the file"), std::string::npos) << cutInfo.err;
 }
 
 TEST_F(ToolTest, VerifyPassesOnlyRightChecksums) {

@@ -130,7 +130,8 @@ int FontInfo(const std::string& path) {
         if (!any13) std::printf("  name ID 13: none\n");
         break;
     }
-    return allInside ? 0 : 1;
+    if (!allInside) return Fail(1, "info: %s: a table lies outside the file", path.c_str());
+    return 0;
 }
 
 }  // namespace
