@@ -1,6 +1,7 @@
 // The last steps of a rebuild: the installed copy's name ID 13 strings go into the revised
 // name table, and the name and head checksums and the checkSumAdjustment are renewed.
 #include <cstring>
+#include <vector>
 
 #include "otf/ByteOrder.h"
 #include "patch/OpenTypeManager.h"
@@ -55,17 +56,24 @@ std::int32_t COpenTypeManager::WriteSerialNumber(
     // Every record and every name ID 13 string must lie inside the table before anything
     // is written.
     if (!table.Has(6, 12 * static_cast<std::uint64_t>(count))) return UPDATE_ERR_NO_NAME;
-    for (std::size_t r = 0; r < count; ++r) {
+    struct Record {
+        std::uint16_t platformId = 0;
         std::uint16_t nameId = 0;
-        std::uint16_t stringLength = 0;
-        std::uint16_t stringOffset = 0;
-        table.U16(6 + 12 * r + 6, nameId);
-        table.U16(6 + 12 * r + 8, stringLength);
-        table.U16(6 + 12 * r + 10, stringOffset);
-        if (nameId == 13 &&
-            !table.Has(static_cast<std::uint64_t>(storage) + stringOffset, stringLength)) {
+        std::uint16_t length = 0;
+        std::uint16_t offset = 0;
+    };
+    std::vector<Record> nameId13Records;
+    for (std::size_t r = 0; r < count; ++r) {
+        Record record;
+        table.U16(6 + 12 * r, record.platformId);
+        table.U16(6 + 12 * r + 6, record.nameId);
+        table.U16(6 + 12 * r + 8, record.length);
+        table.U16(6 + 12 * r + 10, record.offset);
+        if (record.nameId != 13) continue;
+        if (!table.Has(static_cast<std::uint64_t>(storage) + record.offset, record.length)) {
             return UPDATE_ERR_NO_NAME;
         }
+        nameId13Records.push_back(record);
     }
 
     if (ReportProgress(callback, context, nCount, nIndex, 65, false, pszFontPath,
@@ -74,22 +82,13 @@ std::int32_t COpenTypeManager::WriteSerialNumber(
     }
 
     std::uint8_t* base = font.data() + name.offset;
-    for (std::size_t r = 0; r < count; ++r) {
-        std::uint16_t platformId = 0;
-        std::uint16_t nameId = 0;
-        std::uint16_t stringLength = 0;
-        std::uint16_t stringOffset = 0;
-        table.U16(6 + 12 * r, platformId);
-        table.U16(6 + 12 * r + 6, nameId);
-        table.U16(6 + 12 * r + 8, stringLength);
-        table.U16(6 + 12 * r + 10, stringOffset);
-        if (nameId != 13) continue;
-        const std::uint8_t* source = platformId == 1 ? m_szMacNameId13 : m_szWinNameId13;
-        std::uint8_t* target = base + storage + stringOffset;
+    for (const Record& record : nameId13Records) {
+        const std::uint8_t* source = record.platformId == 1 ? m_szMacNameId13 : m_szWinNameId13;
+        std::uint8_t* target = base + storage + record.offset;
         // Behind the captured string (255 bytes at most) the record is filled with zeros.
-        const std::size_t copied = stringLength < kNameId13Size ? stringLength : kNameId13Size;
+        const std::size_t copied = record.length < kNameId13Size ? record.length : kNameId13Size;
         std::memcpy(target, source, copied);
-        std::memset(target + copied, 0, stringLength - copied);
+        std::memset(target + copied, 0, record.length - copied);
     }
     PutBigEndian32(font.data() + name.entryOffset + 4, CalcCheckSum(base, name.length));
     return UPDATE_OK;
