@@ -4,7 +4,7 @@
 // the patch engine and the system services do the work.
 #pragma once
 
-#include "app/Contracts.h"
+#include "contracts/Contracts.h"
 #include "platform/dialog/Controls.h"
 #include "platform/dialog/Dialog.h"
 

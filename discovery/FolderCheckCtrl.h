@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Contracts.h"
+#include "contracts/Contracts.h"
 
 namespace kelvaro {
 

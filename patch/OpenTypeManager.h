@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Contracts.h"
+#include "contracts/Contracts.h"
 #include "otf/OpenTypeHeader.h"
 #include "otf/OpenTypeObject.h"
 #include "otf/TagNameObject.h"

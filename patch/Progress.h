@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Contracts.h"
+#include "contracts/Contracts.h"
 
 namespace kelvaro {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Contracts.h"
+#include "contracts/Contracts.h"
 #include "discovery/FolderCheckCtrl.h"
 #include "platform/FileSystem.h"
 #include "tests/support/FontBuilder.h"

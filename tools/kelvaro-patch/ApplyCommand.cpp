@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Contracts.h"
+#include "contracts/Contracts.h"
 #include "otf/TagHeadObject.h"
 #include "patch/FontRebuilder.h"
 #include "patch/MakeSabunData.h"
