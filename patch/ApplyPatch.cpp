@@ -1,4 +1,5 @@
 // Building a revised table from the installed table and a patch entry.
+#include <algorithm>
 #include <cstring>
 
 #include "otf/ByteOrder.h"
@@ -20,7 +21,8 @@ bool CTagObject::BuildRevised(const CSabunTagObject& entry, std::span<std::uint8
             const std::uint64_t src = piece->m_dwSrcOffset;
             const std::uint64_t dst = piece->m_dwDstOffset;
             const std::uint64_t length = piece->m_dwLength;
-            if (src > m_pData.size() || length > m_pData.size() - src) return false;
+            // Only the installed table's own bytes: never its padding or the next table.
+            if (src > m_dwLength || length > m_dwLength - src) return false;
             if (dst > padded || length > padded - dst) return false;
             if (length != 0) std::memmove(dest.data() + dst, m_pData.data() + src, length);
         }
@@ -31,6 +33,10 @@ bool CTagObject::BuildRevised(const CSabunTagObject& entry, std::span<std::uint8
             if (length != 0) std::memcpy(dest.data() + dst, piece->m_pData.data(), length);
         }
         m_dwNewLength = entry.m_dwNewLength;
+        // The revised font holds the table's own bytes and zeros behind them: a piece that
+        // reached into the padding leaves nothing there, and the checksum sums what is written.
+        std::fill(dest.begin() + static_cast<std::ptrdiff_t>(m_dwNewLength),
+                  dest.begin() + static_cast<std::ptrdiff_t>(padded), std::uint8_t{0});
     } else {
         if (m_pData.size() < m_dwLength) return false;
         if (m_dwLength != 0) std::memcpy(dest.data(), m_pData.data(), m_dwLength);

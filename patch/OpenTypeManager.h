@@ -106,6 +106,9 @@ private:
     std::int32_t ParseFontImage(const char* pszFontPath, ProgressCallback callback, void* context,
                                 std::int32_t nCount, std::int32_t nIndex, bool bReport);
     bool CaptureAllNameId13();
+    // True when the held image is the release that entry names, tested as identification tests
+    // it: a head fontRevision equal to the entry's, then a fifth name record equal to its name.
+    bool IsReleaseOf(const PatchCatalogEntry& entry);
     bool IdentifyHeldImage(const PatchCatalogEntry& entry, std::uint32_t& dwRevision);
     // From m_pPatchData and the installed tables into m_pNewFontData, name ID 13 strings and
     // checksums included: 0, 1, 8, 10 or 12.

@@ -177,6 +177,12 @@ bool CheckRevisedLayout(std::span<const std::uint8_t> font, const FontLayout& la
         }
         coveredEnd = std::max(coveredEnd, last);
     }
+    // The engine ends the revised font with its last table: nothing may follow it.
+    if (font.size() > coveredEnd) {
+        error = "NEW has " + std::to_string(font.size() - coveredEnd) +
+                " bytes after the end of its last table";
+        return false;
+    }
     return true;
 }
 

@@ -126,10 +126,24 @@ bool COpenTypeManager::CaptureAllNameId13() {
     return false;
 }
 
+bool COpenTypeManager::IsReleaseOf(const PatchCatalogEntry& entry) {
+    std::uint32_t dwRevision = 0;
+    bool bRevision = false;
+    for (std::size_t i = 0; i < m_header.m_wNumTables && !bRevision; ++i) {
+        bRevision = CheckHeadRevision(12 + 16 * i, entry, dwRevision);
+    }
+    if (!bRevision) return false;
+    for (std::size_t i = 0; i < m_header.m_wNumTables; ++i) {
+        if (CheckNameRecord(12 + 16 * i, entry)) return true;
+    }
+    return false;
+}
+
 bool COpenTypeManager::CheckPatchLayout(
     std::vector<std::pair<CSabunTagObject*, CTagObject*>>& plan) const {
     // Every table of the installed font is rebuilt exactly once, each at a place of its own
-    // inside the revised font and behind its directory.
+    // inside the revised font, behind its directory and at a multiple of 4; the revised font
+    // ends with its last table.
     const std::size_t count = m_pPatchData->m_nEntryCount;
     if (count != m_arrTags.size() || count != m_header.m_wNumTables) return false;
     const std::uint64_t fontLength = m_pPatchData->m_dwNewFontLength;
@@ -147,11 +161,15 @@ bool COpenTypeManager::CheckPatchLayout(
         const std::uint64_t length = table->RevisedLength(*entry);
         if (length > kMaxTableLength) return false;
         const std::uint64_t offset = entry->m_dwNewOffset;
-        if (offset + length > fontLength) return false;
+        if (offset % 4 != 0 || offset + length > fontLength) return false;
         ranges.emplace_back(offset, offset + ((length + 3) & ~std::uint64_t{3}));
         plan.emplace_back(entry, table);
     }
     if (ranges.front().second > fontLength) return false;
+    // Nothing behind the last table but its padding.
+    std::uint64_t lastEnd = 0;
+    for (const auto& range : ranges) lastEnd = std::max(lastEnd, range.second);
+    if (fontLength > lastEnd) return false;
     std::sort(ranges.begin(), ranges.end());
     std::uint64_t end = 0;
     for (const auto& [first, last] : ranges) {
@@ -183,9 +201,8 @@ std::int32_t COpenTypeManager::RebuildFont(const char* pszFontPath, ProgressCall
         const std::uint32_t length = table->RevisedLength(*entry);
         const std::size_t padded = static_cast<std::size_t>(Align4(static_cast<std::int32_t>(length)));
         const std::span<std::uint8_t> place(font + entry->m_dwNewOffset, padded);
-        if (!table->ApplyPatchInto(*entry, place)) return UPDATE_ERR_READ_FONT;
         // Only the table's own bytes are part of the font; its padding stays zero.
-        std::fill(place.begin() + table->m_dwNewLength, place.end(), std::uint8_t{0});
+        if (!table->ApplyPatchInto(*entry, place)) return UPDATE_ERR_READ_FONT;
     }
     for (const auto& table : m_arrTags) {
         std::uint8_t* dir = font + 12 + 16 * static_cast<std::size_t>(table->m_nDirIndex);
@@ -265,6 +282,9 @@ std::int32_t COpenTypeManager::UpdateFont(const char* pszFontPath, std::uint32_t
     if (!CaptureAllNameId13()) return UPDATE_ERR_READ_FONT;
     const PatchCatalogEntry* entry = GetFolderCheckCtrl()->FindCatalogEntry(pszFontPath);
     if (entry == nullptr) return UPDATE_ERR_READ_FONT;
+    // The bytes just read must still be the release that the patch revises: a font that was
+    // revised already (reached again through another path or a link) is left as it is.
+    if (!IsReleaseOf(*entry)) return UPDATE_ERR_READ_FONT;
     char szPatchPath[kMaxPath] = {};
     if (std::memchr(entry->szPatchPath, 0, sizeof(entry->szPatchPath)) == nullptr) {
         return UPDATE_ERR_READ_PATCH;
@@ -324,6 +344,12 @@ std::int32_t COpenTypeManager::RebuildInMemory(std::span<const std::uint8_t> ins
     if (!manager.m_pPatchData->ReadPatchImage(patchFile) || !manager.m_pPatchData->HasMagic()) {
         return UPDATE_ERR_READ_PATCH;
     }
+    // The release that the patch's header names, as the catalogue would hold it.
+    PatchCatalogEntry release{};
+    std::memcpy(release.szFontName, manager.m_pPatchData->m_szFontName,
+                sizeof(manager.m_pPatchData->m_szFontName));
+    release.dwFontRevision = manager.m_pPatchData->m_dwFontRevision;
+    if (!manager.IsReleaseOf(release)) return UPDATE_ERR_READ_FONT;
     const std::int32_t status = manager.RebuildFont("", nullptr, nullptr, 1, 0);
     if (status != UPDATE_OK) return status;
     revisedFont = std::move(manager.m_pNewFontData);

@@ -353,6 +353,9 @@ std::vector<RefusalCase> RefusalCases()
              f.resize(GetU32(f, e + 8) + 4001);
          },
          "not padded to a multiple of 4 within the file"},
+        {"NewHasBytesAfterItsLastTable", noFonts, none,
+         [](Bytes& f) { f.insert(f.end(), {0, 0, 0, 0}); },
+         "NEW has 4 bytes after the end of its last table"},
         {"NewTableOutsideTheFile", noFonts, none,
          [](Bytes& f) { PutU32(f, EntryOf(f, "cmap") + 12, static_cast<std::uint32_t>(f.size())); },
          "NEW's \"cmap\" table lies outside the file"},

@@ -46,6 +46,25 @@ std::size_t FirstEntryWithPieces(const PatchBuilder& patch) {
     return 0;
 }
 
+// Length of a table of the installed font (0 when it has none).
+std::uint32_t InstalledLength(const FontPair& pair, const std::string& tag) {
+    std::vector<testsupport::DirectoryEntry> directory;
+    EXPECT_TRUE(testsupport::ReadDirectory(pair.oldFont, directory));
+    for (const auto& e : directory) {
+        if (e.tag == tag) return e.length;
+    }
+    return 0;
+}
+
+// The entry of the table placed last in the revised font.
+std::size_t LastPlacedEntry(const PatchBuilder& patch) {
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < patch.entries.size(); ++k) {
+        if (patch.entries[k].newOffset > patch.entries[last].newOffset) last = k;
+    }
+    return last;
+}
+
 Bytes RevisedWithName(const FontPair& pair, Bytes nameTable) {
     FontBuilder revised = pair.revised;
     revised.Table("name", std::move(nameTable));
@@ -155,6 +174,39 @@ std::vector<Case> Cases() {
              return PatchWith(p, [&p](PatchBuilder& b) {
                  auto& e = b.entries[FirstEntryWithPieces(p.patch)];
                  e.pieces->newPieces.push_back({e.newLength + 4, {1, 2}, {}});
+             });
+         },
+         UPDATE_ERR_READ_FONT},
+        {"piece reading the installed table's padding", nullptr,
+         [](const FontPair& p) {
+             return PatchWith(p, [&p](PatchBuilder& b) {
+                 for (auto& e : b.entries) {
+                     const std::uint32_t length = InstalledLength(p, e.tag);
+                     if (length % 4 == 0) continue;
+                     if (!e.pieces) {
+                         e.pieces.emplace();
+                         e.pieces->oldPieces.push_back({0, length, 0});
+                     }
+                     e.pieces->oldPieces.push_back({length - 1, 2, 0});
+                     return;
+                 }
+                 ADD_FAILURE() << "every installed table has a length of a multiple of 4";
+             });
+         },
+         UPDATE_ERR_READ_FONT},
+        {"revised font longer than its last table", nullptr,
+         [](const FontPair& p) { return PatchWith(p, [](PatchBuilder& b) { b.newFontLength += 4; }); },
+         UPDATE_ERR_READ_FONT},
+        {"revised font length far past its last table", nullptr,
+         [](const FontPair& p) {
+             return PatchWith(p, [](PatchBuilder& b) { b.newFontLength |= 0x04000000u; });
+         },
+         UPDATE_ERR_READ_FONT},
+        {"table offset not a multiple of 4", nullptr,
+         [](const FontPair& p) {
+             return PatchWith(p, [](PatchBuilder& b) {
+                 b.entries[LastPlacedEntry(b)].newOffset += 2;
+                 b.newFontLength += 2;
              });
          },
          UPDATE_ERR_READ_FONT},

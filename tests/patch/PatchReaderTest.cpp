@@ -186,7 +186,10 @@ TEST(ApplyPatchTest, PiecesOverwriteZerosInOrder) {
          Bytes{1, 2, 9, 10}},
         {"new beats old whatever the order", PieceBlock{{{0, 4, 0}}, {{0, {0xEE}, {}}}, {}, {}}, 4,
          Bytes{0xEE, 2, 3, 4}},
-        {"piece into the padding", PieceBlock{{{0, 2, 6}}, {}, {}, {}}, 5, Bytes{0, 0, 0, 0, 0, 0, 1, 2}},
+        // The revised font holds only the table's own bytes: what a piece puts behind them is
+        // not written, so neither the bytes nor the checksum keep it.
+        {"piece into the padding", PieceBlock{{{0, 2, 6}}, {{4, {0x41, 0x42}, {}}}, {}, {}}, 5,
+         Bytes{0, 0, 0, 0, 0x41, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         ApplyFixture f;

@@ -50,6 +50,31 @@ TEST(RebuildTest, CarriesTheInstalledNameId13StringsOver) {
     EXPECT_EQ(revised, pair.newFont);
 }
 
+TEST(RebuildTest, PiecesInATablesPaddingLeaveZerosAndRightChecksums) {
+    // A patch whose revised table is one byte shorter than the bytes its pieces write: the
+    // revised font holds the table's own bytes and zeros behind them, and every checksum sums
+    // exactly those bytes.
+    const FontPair pair = MakePair();
+    testsupport::PatchBuilder patch = pair.patch;
+    testsupport::PatchEntry* shortened = nullptr;
+    for (auto& e : patch.entries) {
+        if (e.tag == "CFF ") shortened = &e;
+    }
+    // The revised CFF table ends in a non-zero byte and has padding behind it.
+    ASSERT_TRUE(shortened != nullptr && shortened->pieces && shortened->newLength % 4 > 1);
+    shortened->newLength -= 1;
+    Bytes revised;
+    ASSERT_EQ(RebuildFontInMemory(pair.oldFont, patch.Build(), revised), UPDATE_OK);
+    EXPECT_TRUE(ChecksumsAreRight(revised));
+    std::vector<testsupport::DirectoryEntry> dir;
+    ASSERT_TRUE(testsupport::ReadDirectory(revised, dir));
+    for (const auto& e : dir) {
+        if (e.tag != shortened->tag) continue;
+        EXPECT_EQ(e.length, shortened->newLength);
+        EXPECT_EQ(revised.at(e.offset + e.length), 0u);
+    }
+}
+
 // A manager holding a revised font image, as the rebuild leaves it before the last two steps.
 struct RevisedImage {
     COpenTypeManager manager;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "otf/ByteOrder.h"
+#include "patch/FontRebuilder.h"
 #include "patch/OpenTypeManager.h"
 #include "tests/patch/EngineFixture.h"
 
@@ -58,6 +60,36 @@ TEST(UpdateFontTest, RevisesTheInstalledFontAndReportsEveryStep) {
         EXPECT_EQ(recorder.reports[i].line1, line1);
         EXPECT_EQ(recorder.reports[i].line2, expected[i].second);
     }
+}
+
+TEST(UpdateFontTest, AFontRevisedAlreadyIsLeftAlone) {
+    // The same installed file reached a second time, by the same path and through a link to
+    // its folder: it is no longer the release that the patch revises.
+    const FontPair pair = MakePair();
+    UpdateSetup setup(pair);
+    const std::string linkedFolder = setup.Folder().Path() + "fonts-link";
+    std::filesystem::create_directory_symlink(setup.Folder().Path() + "fonts", linkedFolder);
+    const std::string paths[] = {setup.FontPath(), setup.FontPath(),
+                                 linkedFolder + "/QnVeltoriStdDB.otf"};
+    const std::int32_t expected[] = {UPDATE_OK, UPDATE_ERR_READ_FONT, UPDATE_ERR_READ_FONT};
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        Recorder recorder;
+        COpenTypeManager manager;
+        EXPECT_EQ(manager.UpdateFont(paths[i].c_str(), enginetest::kInstalledRevision,
+                                     &Recorder::Callback, &recorder, 1, 0),
+                  expected[i])
+            << i;
+        EXPECT_EQ(setup.InstalledBytes(), pair.newFont) << i;
+        EXPECT_TRUE(setup.TempEntries().empty()) << i;
+        if (i > 0) {
+            // Refused before anything is built: no report after the reading.
+            EXPECT_EQ(recorder.Steps(), (std::vector<std::int32_t>{10, 20, 30})) << i;
+        }
+    }
+    // The rebuild in memory refuses the revised release in the same way.
+    Bytes again{1};
+    EXPECT_EQ(RebuildFontInMemory(pair.newFont, pair.patch.Build(), again), UPDATE_ERR_READ_FONT);
+    EXPECT_TRUE(again.empty());
 }
 
 TEST(UpdateFontTest, OverallPercentagesOfLaterFonts) {
