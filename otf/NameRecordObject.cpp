@@ -17,13 +17,14 @@ bool CNameRecordObject::Read(std::span<const std::uint8_t> table, std::size_t re
     reader.U16(recordOffset + 6, m_wNameID);
     reader.U16(recordOffset + 8, m_wLength);
     reader.U16(recordOffset + 10, m_wOffset);
-    std::memset(m_szString, 0, sizeof(m_szString));
+    m_szString.assign(kNameStringSize, 0);
     std::span<const std::uint8_t> string;
     if (!reader.Bytes(static_cast<std::uint64_t>(storageOffset) + m_wOffset, m_wLength, string)) {
         return false;
     }
-    const std::size_t n = string.size() < sizeof(m_szString) ? string.size() : sizeof(m_szString);
-    if (n != 0) std::memcpy(m_szString, string.data(), n);
+    // The string lies within the table, so its copy is bounded by the table.
+    if (string.size() >= m_szString.size()) m_szString.resize(string.size() + 1, 0);
+    if (!string.empty()) std::memcpy(m_szString.data(), string.data(), string.size());
     return true;
 }
 

@@ -15,18 +15,18 @@ bool CTagNameObject::GetFifthRecordString(char (&pszBuffer)[kNameId13Size]) {
     const CNameRecordObject& record = *m_NameTable.m_arrRecords[4];
     const std::size_t available = record.m_wLength < kNameStringSize ? record.m_wLength
                                                                       : kNameStringSize;
-    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(record.m_szString, 0, available));
-    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(zero - record.m_szString)
-                                               : available;
+    const std::uint8_t* string = record.m_szString.data();
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(string, 0, available));
+    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(zero - string) : available;
     if (length == 0 || length >= kNameId13Size) return false;
-    std::memcpy(pszBuffer, record.m_szString, length);
+    std::memcpy(pszBuffer, string, length);
     pszBuffer[length] = '\0';
     std::memcpy(m_szText, pszBuffer, length + 1);
     return true;
 }
 
-bool CTagNameObject::GetNameId13Strings(std::uint8_t (&szMac)[kNameId13Size],
-                                        std::uint8_t (&szWin)[kNameId13Size]) {
+bool CTagNameObject::GetNameId13Strings(std::vector<std::uint8_t>& szMac,
+                                        std::vector<std::uint8_t>& szWin) {
     bool bMac = false;
     bool bWin = false;
     for (const auto& record : m_NameTable.m_arrRecords) {
@@ -36,12 +36,9 @@ bool CTagNameObject::GetNameId13Strings(std::uint8_t (&szMac)[kNameId13Size],
         const bool isWin = record->m_wPlatformID == 3 && record->m_wEncodingID == 1 &&
                            record->m_wLanguageID == 0x0409;
         if ((isMac && bMac) || (isWin && bWin) || (!isMac && !isWin)) continue;
-        // The revised font's records are filled from these buffers; a longer string could
-        // not be carried over whole.
-        if (record->m_wLength > kNameId13Size) return false;
-        auto& buffer = isMac ? szMac : szWin;
-        std::memset(buffer, 0, sizeof(buffer));
-        std::memcpy(buffer, record->m_szString, record->m_wLength);
+        if (record->m_szString.size() < record->m_wLength) return false;  // a record not read
+        const auto first = record->m_szString.begin();
+        (isMac ? szMac : szWin).assign(first, first + record->m_wLength);
         (isMac ? bMac : bWin) = true;
     }
     return bMac && bWin;

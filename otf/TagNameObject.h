@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "otf/NameTableObject.h"
 #include "otf/TagObject.h"
@@ -22,11 +24,10 @@ public:
     // (255 bytes or more).
     bool GetFifthRecordString(char (&pszBuffer)[kNameId13Size]);
 
-    // The string bytes of the first Macintosh (1, 0, 0, 13) and the first Windows
-    // (3, 1, 0x0409, 13) record into the two buffers (zero behind the string). True only when
-    // both were found; a string longer than 255 bytes counts as not found.
-    bool GetNameId13Strings(std::uint8_t (&szMac)[kNameId13Size],
-                            std::uint8_t (&szWin)[kNameId13Size]);
+    // The whole string of the first Macintosh (1, 0, 0, 13) and the first Windows
+    // (3, 1, 0x0409, 13) record into the two buffers, which then hold exactly the string
+    // bytes. True only when both were found.
+    bool GetNameId13Strings(std::vector<std::uint8_t>& szMac, std::vector<std::uint8_t>& szWin);
 
     CNameTableObject m_NameTable;
     char m_szText[kNameId13Size] = {};

@@ -83,11 +83,12 @@ std::int32_t COpenTypeManager::WriteSerialNumber(
 
     std::uint8_t* base = font.data() + name.offset;
     for (const Record& record : nameId13Records) {
-        const std::uint8_t* source = record.platformId == 1 ? m_szMacNameId13 : m_szWinNameId13;
+        const std::vector<std::uint8_t>& source =
+            record.platformId == 1 ? m_szMacNameId13 : m_szWinNameId13;
         std::uint8_t* target = base + storage + record.offset;
-        // Behind the captured string (255 bytes at most) the record is filled with zeros.
-        const std::size_t copied = record.length < kNameId13Size ? record.length : kNameId13Size;
-        std::memcpy(target, source, copied);
+        // The captured string cut at the record's length, or followed by zeros.
+        const std::size_t copied = record.length < source.size() ? record.length : source.size();
+        if (copied != 0) std::memcpy(target, source.data(), copied);
         std::memset(target + copied, 0, record.length - copied);
     }
     PutBigEndian32(font.data() + name.entryOffset + 4, CalcCheckSum(base, name.length));

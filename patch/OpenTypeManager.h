@@ -68,8 +68,8 @@ public:
     std::int32_t VerifyInstalledFont(const char* pszFontPath, std::uint32_t dwExpectedSum);
     // For the directory entry at entryOffset of the installed image: when it is the name
     // table, fills the two name ID 13 buffers; true when both strings were found.
-    bool CaptureNameId13(std::size_t entryOffset, std::uint8_t (&szMac)[kNameId13Size],
-                         std::uint8_t (&szWin)[kNameId13Size]);
+    bool CaptureNameId13(std::size_t entryOffset, std::vector<std::uint8_t>& szMac,
+                         std::vector<std::uint8_t>& szWin);
     // Carry-over of the name ID 13 strings into the revised font (0, 8 or 10) and the renewal
     // of the head checksum and checkSumAdjustment (0, 8 or 12).
     std::int32_t WriteSerialNumber(const char* pszFontPath, std::uint32_t dwSfntVersion,
@@ -94,8 +94,9 @@ public:
     COpenTypeHeader m_header;
     std::vector<std::uint8_t> m_pNewFontData;  // the revised font while it is being built
     std::uint32_t m_dwNewFontLength = 0;
-    std::uint8_t m_szMacNameId13[kNameId13Size] = {};
-    std::uint8_t m_szWinNameId13[kNameId13Size] = {};
+    // The installed font's Macintosh and Windows name ID 13 strings, whole, as stored.
+    std::vector<std::uint8_t> m_szMacNameId13;
+    std::vector<std::uint8_t> m_szWinNameId13;
     std::vector<std::unique_ptr<CTagObject>> m_arrTags;
     std::unique_ptr<CMakeSabunData> m_pPatchData;
     std::uint32_t m_dwWrittenSum = 0;

@@ -104,9 +104,8 @@ std::int32_t COpenTypeManager::ParseFontImage(const char* pszFontPath, ProgressC
     return UPDATE_OK;
 }
 
-bool COpenTypeManager::CaptureNameId13(std::size_t entryOffset,
-                                       std::uint8_t (&szMac)[kNameId13Size],
-                                       std::uint8_t (&szWin)[kNameId13Size]) {
+bool COpenTypeManager::CaptureNameId13(std::size_t entryOffset, std::vector<std::uint8_t>& szMac,
+                                       std::vector<std::uint8_t>& szWin) {
     if (entryOffset > m_image.size() || m_image.size() - entryOffset < 16 ||
         std::memcmp(m_image.data() + entryOffset, "name", 4) != 0) {
         return false;
@@ -118,8 +117,8 @@ bool COpenTypeManager::CaptureNameId13(std::size_t entryOffset,
 }
 
 bool COpenTypeManager::CaptureAllNameId13() {
-    std::memset(m_szMacNameId13, 0, sizeof(m_szMacNameId13));
-    std::memset(m_szWinNameId13, 0, sizeof(m_szWinNameId13));
+    m_szMacNameId13.clear();
+    m_szWinNameId13.clear();
     for (std::size_t i = 0; i < m_header.m_wNumTables; ++i) {
         if (CaptureNameId13(12 + 16 * i, m_szMacNameId13, m_szWinNameId13)) return true;
     }

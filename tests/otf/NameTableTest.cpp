@@ -32,10 +32,10 @@ TEST(NameTableTest, ParsesRecordsInFileOrderWithTheirOwnStrings) {
     EXPECT_EQ(first.m_wPlatformID, 3);
     EXPECT_EQ(first.m_wLanguageID, 0x0409);
     const std::uint8_t ab[] = {0x00, 0x41, 0x00, 0x42, 0x00};
-    EXPECT_EQ(std::memcmp(first.m_szString, ab, sizeof(ab)), 0);
+    EXPECT_EQ(std::memcmp(first.m_szString.data(), ab, sizeof(ab)), 0);
     const auto& second = *parsed.m_arrRecords[1];
-    EXPECT_EQ(std::memcmp(second.m_szString, ab, sizeof(ab)), 0);
-    EXPECT_NE(first.m_szString, second.m_szString);
+    EXPECT_EQ(std::memcmp(second.m_szString.data(), ab, sizeof(ab)), 0);
+    EXPECT_NE(first.m_szString.data(), second.m_szString.data());
 }
 
 TEST(NameTableTest, EmptyTableAndEmptyString) {
@@ -46,8 +46,7 @@ TEST(NameTableTest, EmptyTableAndEmptyString) {
     CNameTableObject zeroLength;
     ASSERT_TRUE(zeroLength.Parse(testsupport::MakeNameTable({{1, 0, 0, 1, {}}})));
     ASSERT_EQ(zeroLength.m_arrRecords.size(), 1u);
-    const std::uint8_t zeros[kNameStringSize] = {};
-    EXPECT_EQ(std::memcmp(zeroLength.m_arrRecords[0]->m_szString, zeros, kNameStringSize), 0);
+    EXPECT_EQ(zeroLength.m_arrRecords[0]->m_szString, Bytes(kNameStringSize, 0));
 }
 
 TEST(NameTableTest, RecordsAndStringsOutsideTheTableAreRefused) {
@@ -70,14 +69,36 @@ TEST(NameTableTest, RecordsAndStringsOutsideTheTableAreRefused) {
     }
 }
 
-TEST(NameTableTest, LongStringsNeverOverrunTheRecord) {
-    const Bytes longText(300, 'x');
+TEST(NameTableTest, LongStringsAreHeldWhole) {
+    // Licence texts of several hundred bytes, one of them shared by two records.
+    Bytes longText(662, 'x');
+    longText.back() = 'y';
+    Bytes table = testsupport::MakeNameTable(
+        {{1, 0, 0, 13, Bytes(259, 'm')}, {3, 1, 0x0409, 13, longText}, {3, 1, 0x0411, 13, {}}});
+    testsupport::PutU16(table, 6 + 24 + 8, testsupport::GetU16(table, 6 + 12 + 8));
+    testsupport::PutU16(table, 6 + 24 + 10, testsupport::GetU16(table, 6 + 12 + 10));
     CNameTableObject parsed;
-    ASSERT_TRUE(parsed.Parse(testsupport::MakeNameTable({{1, 0, 0, 1, longText}})));
-    const auto& record = *parsed.m_arrRecords[0];
-    EXPECT_TRUE(record.IsTruncated());
-    EXPECT_EQ(record.m_wLength, 300);
-    EXPECT_EQ(record.m_szString[kNameStringSize - 1], 'x');
+    ASSERT_TRUE(parsed.Parse(table));
+    ASSERT_EQ(parsed.m_arrRecords.size(), 3u);
+    Bytes expected = longText;
+    expected.push_back(0);
+    EXPECT_EQ(parsed.m_arrRecords[1]->m_szString, expected);
+    EXPECT_EQ(parsed.m_arrRecords[2]->m_szString, expected);
+    Bytes mac(259, 'm');
+    mac.push_back(0);
+    EXPECT_EQ(parsed.m_arrRecords[0]->m_szString, mac);
+
+    // Records that all share one long string may not make the reader copy it without end.
+    Bytes shared = testsupport::MakeNameTable(std::vector<NameRecord>(
+        kMaxLongNameStringBytes / 60000 + 1, NameRecord{3, 1, 0x0409, 1, {}}));
+    const std::size_t storage = shared.size();
+    shared.resize(storage + 60000, 'z');
+    for (std::size_t r = 0; r < testsupport::GetU16(shared, 2); ++r) {
+        testsupport::PutU16(shared, 6 + 12 * r + 8, 60000);
+        testsupport::PutU16(shared, 6 + 12 * r + 10, static_cast<std::uint16_t>(storage - testsupport::GetU16(shared, 4)));
+    }
+    CNameTableObject refused;
+    EXPECT_FALSE(refused.Parse(shared));
 }
 
 std::vector<NameRecord> FiveRecords(Bytes fifth) {
@@ -137,21 +158,26 @@ TEST(TagNameObjectTest, NameId13StringsNeedBothRecords) {
         {"Windows only", {{1, 1, 11, 13, mac}, {3, 1, 0x0409, 13, win}}, false},
         {"first of each counts", {{1, 0, 0, 13, mac}, {1, 0, 0, 13, Bytes(3, 'z')},
                                   {3, 1, 0x0409, 13, win}, {3, 1, 0x0409, 13, Bytes(2, 'y')}}, true},
-        {"255 bytes fit", {{1, 0, 0, 13, Bytes(255, 'm')}, {3, 1, 0x0409, 13, win}}, true},
-        {"256 bytes do not", {{1, 0, 0, 13, Bytes(256, 'm')}, {3, 1, 0x0409, 13, win}}, false},
+        {"long strings whole", {{1, 0, 0, 13, Bytes(300, 'm')}, {3, 1, 0x0409, 13, Bytes(662, 'w')}},
+         true},
     };
     for (const auto& c : cases) {
         const Bytes font = FontWithNames(c.records);
         CTagNameObject name;
         name.ReadEntry(kTypeNameTableEntry, font, 12 + 16);
         ASSERT_TRUE(name.ReadName(font)) << c.name;
-        std::uint8_t macBuffer[kNameId13Size];
-        std::uint8_t winBuffer[kNameId13Size];
+        Bytes macBuffer(7, 0x7F);
+        Bytes winBuffer(7, 0x7F);
         EXPECT_EQ(name.GetNameId13Strings(macBuffer, winBuffer), c.found) << c.name;
-        if (c.found && std::string(c.name) != "255 bytes fit") {
-            EXPECT_EQ(std::memcmp(macBuffer, mac.data(), mac.size()), 0) << c.name;
-            EXPECT_EQ(macBuffer[mac.size()], 0) << c.name;
-            EXPECT_EQ(std::memcmp(winBuffer, win.data(), win.size()), 0) << c.name;
+        if (c.found) {
+            // Exactly the first record's string of each platform.
+            EXPECT_EQ(macBuffer, c.records[0].bytes) << c.name;
+            for (const auto& r : c.records) {
+                if (r.platformID == 3) {
+                    EXPECT_EQ(winBuffer, r.bytes) << c.name;
+                    break;
+                }
+            }
         }
     }
 }

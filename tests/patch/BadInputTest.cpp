@@ -77,12 +77,6 @@ std::vector<Case> Cases() {
     const auto name = [](std::vector<testsupport::NameRecord> records) {
         return FontBuilder().Names(enginetest::kFontName, "m", "w").NameRecords(std::move(records));
     };
-    const auto both13 = [](Bytes mac, Bytes win) {
-        auto records = FontBuilder::DefaultNameRecords(enginetest::kFontName, "m", "w");
-        records[5].bytes = std::move(mac);
-        records[9].bytes = std::move(win);
-        return records;
-    };
     const auto brokenName = [](std::size_t at, std::uint16_t value) {
         Bytes table = testsupport::MakeNameTable(
             FontBuilder::DefaultNameRecords(enginetest::kFontName, "m", "w"));
@@ -118,12 +112,6 @@ std::vector<Case> Cases() {
          nullptr, UPDATE_ERR_READ_FONT},
         {"name string outside the table", [=](const FontPair&) { return brokenName(6 + 12 * 5 + 10, 0xFF00); },
          nullptr, UPDATE_ERR_READ_FONT},
-        {"name ID 13 of 256 bytes",
-         [=](const FontPair&) { return name(both13(Bytes(256, 'm'), Bytes{0, 'w'})).Build(); }, nullptr,
-         UPDATE_ERR_READ_FONT},
-        {"name ID 13 of 300 bytes",
-         [=](const FontPair&) { return name(both13(Bytes{'m'}, Bytes(300, 'w'))).Build(); }, nullptr,
-         UPDATE_ERR_READ_FONT},
         // Patches.
         {"empty patch", nullptr, [](const FontPair&) { return Bytes{}; }, UPDATE_ERR_READ_PATCH},
         {"truncated header", nullptr, [](const FontPair& p) { return Cut(p.patch.Build(), 45); },

@@ -75,6 +75,35 @@ TEST(RebuildTest, PiecesInATablesPaddingLeaveZerosAndRightChecksums) {
     }
 }
 
+TEST(RebuildTest, LongNameId13StringsAreCarriedOverWhole) {
+    // Licence texts of several hundred bytes in the installed copy; the maker's release holds
+    // other texts of the same lengths.
+    const std::string mac(300, 'M');
+    const std::string win = std::string(330, 'W') + "!";  // 662 bytes in UTF-16
+    FontPair pair;
+    pair.installed.FontRevision(enginetest::kInstalledRevision).Names(enginetest::kFontName, mac, win);
+    pair.revised = pair.installed;
+    pair.revised.FontRevision(enginetest::kRevisedRevision);
+    pair.oldFont = pair.installed.Build();
+    pair.newFont = pair.revised.Build();
+    FontBuilder makers = pair.revised;
+    makers.Names(enginetest::kFontName, std::string(300, 'm'), std::string(331, 'w'));
+    const Bytes patch = testsupport::MakePatch(pair.oldFont, makers.Build(), enginetest::kFontName,
+                                               enginetest::kInstalledRevision)
+                            .Build();
+    Bytes revised;
+    ASSERT_EQ(RebuildFontInMemory(pair.oldFont, patch, revised), UPDATE_OK);
+    EXPECT_EQ(revised, pair.newFont);
+
+    // The same through the update of an installed file.
+    enginetest::UpdateSetup setup(pair.oldFont, patch);
+    COpenTypeManager manager;
+    ASSERT_EQ(manager.UpdateFont(setup.FontPath().c_str(), enginetest::kInstalledRevision, nullptr,
+                                 nullptr, 1, 0),
+              UPDATE_OK);
+    EXPECT_EQ(setup.InstalledBytes(), pair.newFont);
+}
+
 // A manager holding a revised font image, as the rebuild leaves it before the last two steps.
 struct RevisedImage {
     COpenTypeManager manager;
@@ -82,8 +111,8 @@ struct RevisedImage {
     explicit RevisedImage(const Bytes& font, const std::string& mac, const Bytes& win) {
         manager.m_pNewFontData = font;
         manager.m_dwNewFontLength = static_cast<std::uint32_t>(font.size());
-        std::memcpy(manager.m_szMacNameId13, mac.data(), mac.size());
-        std::memcpy(manager.m_szWinNameId13, win.data(), win.size());
+        manager.m_szMacNameId13.assign(mac.begin(), mac.end());
+        manager.m_szWinNameId13.assign(win.begin(), win.end());
         numTables = testsupport::GetU16(font, 4);
     }
     std::int32_t Serial(ProgressCallback cb = nullptr, void* ctx = nullptr) {

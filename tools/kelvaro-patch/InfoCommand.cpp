@@ -110,11 +110,11 @@ int FontInfo(const std::string& path) {
         }
         const auto& records = name.m_NameTable.m_arrRecords;
         auto show = [](const char* label, const CNameRecordObject& r) {
-            const std::size_t n = r.m_wLength < kNameStringSize ? r.m_wLength : kNameStringSize;
-            std::printf("  %s (%u, %u, 0x%04X, %u): \"%s\"%s\n", label, r.m_wPlatformID,
+            std::printf("  %s (%u, %u, 0x%04X, %u): \"%s\"\n", label, r.m_wPlatformID,
                         r.m_wEncodingID, r.m_wLanguageID, r.m_wNameID,
-                        NameText(r.m_szString, n, r.m_wPlatformID == 3 || r.m_wPlatformID == 0).c_str(),
-                        r.IsTruncated() ? " (cut at 260 bytes)" : "");
+                        NameText(r.m_szString.data(), r.m_wLength,
+                                 r.m_wPlatformID == 3 || r.m_wPlatformID == 0)
+                            .c_str());
         };
         if (records.size() >= 5) {
             show("fifth name record", *records[4]);
