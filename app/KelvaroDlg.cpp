@@ -1,15 +1,19 @@
 #include "app/KelvaroDlg.h"
 
+#include "app/Inventory.h"
 #include "app/MessageDialogs.h"
 #include "app/ProgressDialog.h"
 #include "app/Resources.h"
 #include "app/StartDialog.h"
 #include "app/WaitDialog.h"
+#include "contracts/RunEvents.h"
 #include "discovery/FolderCheckCtrl.h"
 #include "patch/OpenTypeManager.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace kelvaro {
@@ -36,7 +40,14 @@ std::string PatchFileNameFor(const char* pszFontPath) {
     return FileNameOf(entry->szPatchPath);
 }
 
+const InventoryRequest* g_pInventoryRequest = nullptr;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void ShowOK(int nStringID) {
+    ReportRunEvent("message: " + LoadString(nStringID));
     COKDialog dlg;
     dlg.SetMessage(LoadString(nStringID));
     dlg.DoModal();
@@ -113,6 +124,8 @@ bool CKelvaroDlg::OnInitDialog() {
 
     // The first call reads the patch catalogue from `host`.
     CFolderCheckCtrl* folderCheck = GetFolderCheckCtrl();
+    ReportRunEvent("catalogue: " + std::to_string(folderCheck->GetCatalogCount()) +
+                   " usable patch file(s)");
 
     const int environment = CheckEnvironment();
     if (environment != platform::OSVER_XP && environment != platform::OSVER_VISTA) {
@@ -121,13 +134,18 @@ bool CKelvaroDlg::OnInitDialog() {
         return false;
     }
 
-    {
+    const InventoryRequest* inventory = g_pInventoryRequest;
+    if (inventory == nullptr) {
         CStartDialog start;
-        if (start.DoModal() == platform::IDCANCEL) {
+        const bool stopped = start.DoModal() == platform::IDCANCEL;
+        ReportRunEvent(stopped ? "start dialog: stopped by the user" : "start dialog: go on");
+        if (stopped) {
             m_nExitStatus = kExitStoppedByUser;
             EndDialog(0);
             return false;
         }
+    } else {
+        ReportRunEvent("inventory only: nothing will be revised, deleted or restarted");
     }
 
     m_listFonts.InsertColumn(0, "フォント名", platform::LVCFMT_LEFT, kFontColumnWidth, 1);
@@ -145,9 +163,31 @@ bool CKelvaroDlg::OnInitDialog() {
     wait.ShowWindow(platform::SW_SHOW);
     wait.UpdateWindow();
 
-    folderCheck->SearchFonts(SearchProc, &wait);
-
+    ReportRunEvent("search started");
+    const auto searchStart = std::chrono::steady_clock::now();
+    const bool searchCompleted = folderCheck->SearchFonts(SearchProc, &wait);
     const int count = folderCheck->GetFoundFontCount();
+    char searchTime[32];
+    std::snprintf(searchTime, sizeof(searchTime), "%.3f s", SecondsSince(searchStart));
+    ReportRunEvent(std::string(searchCompleted ? "search ended" : "search stopped early") +
+                   " after " + searchTime + ": " + std::to_string(count) + " font(s) found, " +
+                   std::to_string(folderCheck->GetDownloadFileCount()) +
+                   " download-folder file(s)");
+    for (int i = 0; i < count; ++i) {
+        const FoundFontRecord* record = folderCheck->GetFoundFont(i);
+        ReportFontFound(record->szPath, record->dwFontRevision);
+    }
+
+    if (inventory != nullptr) {
+        std::vector<InventoryItem> items = TakeInventory(*folderCheck);
+        wait.DestroyWindow();
+        if (inventory->pOut != nullptr) PrintInventory(*inventory->pOut, items);
+        m_nExitStatus = InventoryExitStatus(items);
+        if (inventory->pItems != nullptr) *inventory->pItems = std::move(items);
+        EndDialog(0);
+        return false;
+    }
+
     if (count == 0) {
         wait.DestroyWindow();
         ShowOK(IDS_NO_FONT_FOUND);
@@ -163,9 +203,15 @@ bool CKelvaroDlg::OnInitDialog() {
     return true;
 }
 
+void CKelvaroDlg::SetInventoryRequest(const InventoryRequest* request) {
+    g_pInventoryRequest = request;
+}
+
 int CKelvaroDlg::CheckEnvironment() {
     char version[platform::kVersionBufferSize] = {};
     const int result = platform::GetOSVersion(version);
+    ReportRunEvent("system check: \"" + std::string(version) + "\", result " +
+                   std::to_string(result));
     if (result == platform::OSVER_ERROR) {
         ShowOK(IDS_SETUP_ERROR);
         return result;
@@ -175,8 +221,10 @@ int CKelvaroDlg::CheckEnvironment() {
         return result;
     }
     if (platform::IsAdministrator()) {
+        ReportRunEvent("rights check: administrator");
         return result;
     }
+    ReportRunEvent("rights check: not an administrator");
     ShowOK(IDS_NOT_ADMINISTRATOR);
     return 1005;
 }
@@ -189,6 +237,7 @@ void CKelvaroDlg::OnBnClickedOk() {
         return;
     }
     ShowWindow(platform::SW_HIDE);
+    ReportRunEvent("revision of " + std::to_string(count) + " font(s) started");
 
     std::int32_t status = UPDATE_OK;
     const FoundFontRecord* record = nullptr;
@@ -200,9 +249,15 @@ void CKelvaroDlg::OnBnClickedOk() {
         for (int i = 0; i < count; ++i) {
             record = folderCheck->GetFoundFont(i);
             if (record->bSkip == 0) {
+                ReportRunEvent(std::string("revising ") + record->szPath);
+                const auto fontStart = std::chrono::steady_clock::now();
                 auto manager = std::make_unique<COpenTypeManager>();
                 status = manager->UpdateFont(record->szPath, record->dwFontRevision, ProgressProc,
                                              &progress, count, i);
+                manager.reset();
+                ReportFontResult(record->szPath, status, SecondsSince(fontStart));
+            } else {
+                ReportRunEvent(std::string("passed over (skip flag): ") + record->szPath);
             }
             if (status != UPDATE_OK) {
                 break;
@@ -213,16 +268,22 @@ void CKelvaroDlg::OnBnClickedOk() {
     }
 
     const std::string result = BuildResultText(status, record == nullptr ? nullptr : record->szPath);
+    ReportRunEvent("result: " + result);
     platform::BroadcastFontChange();
+    ReportRunEvent("fonts-changed notice sent");
 
     if (status == UPDATE_OK) {
         RemoveFontCache();
         CNormalEndDialog dlg;
         dlg.SetMessage(result);
         if (dlg.DoModal() == platform::IDOK) {
+            ReportRunEvent("restart: chosen");
             platform::RestartWindows();
+        } else {
+            ReportRunEvent("restart: declined");
         }
     } else {
+        ReportRunEvent("no clean-up and no restart after status " + std::to_string(status));
         CEndDialog dlg;
         dlg.SetMessage(result);
         dlg.DoModal();
@@ -235,6 +296,7 @@ void CKelvaroDlg::OnBnClickedCancel() {
     CMessageDialog dlg;
     dlg.SetMessage(LoadString(IDS_CONFIRM_STOP_UPDATE));
     if (dlg.DoModal() == platform::IDOK) {
+        ReportRunEvent("main dialog: stopped by the user");
         m_nExitStatus = kExitStoppedByUser;
         OnCancel();
     }
@@ -243,7 +305,9 @@ void CKelvaroDlg::OnBnClickedCancel() {
 void CKelvaroDlg::RemoveFontCache() {
     CFolderCheckCtrl* folderCheck = GetFolderCheckCtrl();
     for (int i = 0; i < folderCheck->GetDownloadFileCount(); ++i) {
-        platform::RemoveFile(folderCheck->GetDownloadFile(i));
+        const bool removed = platform::RemoveFile(folderCheck->GetDownloadFile(i));
+        ReportRunEvent(std::string(removed ? "clean-up: removed " : "clean-up: could not remove ") +
+                       folderCheck->GetDownloadFile(i));
     }
     const std::string cachePath = GetFontCachePath();
     if (!cachePath.empty()) {
@@ -268,7 +332,9 @@ void CKelvaroDlg::RemoveFontCache() {
         }
     }
     // Where the system keeps its font cache as a database of its own, it is rebuilt instead.
-    platform::RefreshFontCache();
+    const bool refreshed = platform::RefreshFontCache();
+    ReportRunEvent(refreshed ? "clean-up: font cache refreshed"
+                             : "clean-up: no font cache tool could be run");
 }
 
 void CKelvaroDlg::OnSysCommand(int nID, std::intptr_t lParam) {

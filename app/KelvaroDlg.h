@@ -9,7 +9,9 @@
 #include "platform/dialog/Dialog.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace kelvaro {
 
@@ -34,8 +36,22 @@ std::string GetFontCachePath();
 // font path in place of its "%s".
 std::string BuildResultText(std::int32_t status, const char* pszFontPath);
 
+struct InventoryItem;
+
+// What the inventory run (--list) prints to and where it leaves its items.
+struct InventoryRequest {
+    std::ostream* pOut = nullptr;
+    std::vector<InventoryItem>* pItems = nullptr;
+};
+
 class CKelvaroDlg : public platform::CDialog {
 public:
+    // With a request, the main dialogs that follow take an inventory instead of a revision: no
+    // start dialog, and after the search the found fonts are printed and the dialog ends with 0
+    // (nothing found) or kExitFontsWaiting; nothing is revised, deleted or restarted. Null
+    // restores the revision run.
+    static void SetInventoryRequest(const InventoryRequest* request);
+
     explicit CKelvaroDlg(platform::CDialog* pParent = nullptr);
     ~CKelvaroDlg() override;
 

@@ -1,9 +1,11 @@
 // The discovery singleton, the patch catalogue and the accessors.
 #include "discovery/FolderCheckCtrl.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "contracts/RunEvents.h"
 #include "discovery/PathParts.h"
 #include "patch/MakeSabunData.h"
 #include "platform/FileSystem.h"
@@ -44,7 +46,10 @@ CFolderCheckCtrl::~CFolderCheckCtrl() {
 bool CFolderCheckCtrl::BuildCatalog() {
     const std::string strHost = platform::GetExecutableFolder() + "host" + platform::kPathSeparator;
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(strHost, entries)) return true;
+    if (!platform::ListFolder(strHost, entries)) {
+        ReportRunEvent("host folder " + strHost + " cannot be listed");
+        return true;
+    }
 
     for (const platform::FolderEntry& entry : entries) {
         // Folders, links and anything else that is not a plain file are never patch files.
@@ -53,7 +58,10 @@ bool CFolderCheckCtrl::BuildCatalog() {
         for (int i = 0; i < kTargetCount && !bTarget; ++i) {
             bTarget = entry.name == g_szTargetPatches[i];
         }
-        if (!bTarget) continue;
+        if (!bTarget) {
+            ReportRunEvent("host: " + entry.name + " ignored (not the name of a patch file)");
+            continue;
+        }
 
         const std::string strPatchPath = strHost + entry.name;
         auto pEntry = std::make_unique<PatchCatalogEntry>();
@@ -66,10 +74,20 @@ bool CFolderCheckCtrl::BuildCatalog() {
         CMakeSabunData sabun;
         char szFontName[33] = {};
         std::uint32_t dwRevision = 0;
-        if (!sabun.ReadPatchHeader(strPatchPath.c_str(), szFontName, dwRevision)) continue;
+        if (!sabun.ReadPatchHeader(strPatchPath.c_str(), szFontName, dwRevision)) {
+            ReportRunEvent("patch " + entry.name + " refused: unreadable or not a patch file");
+            continue;
+        }
         szFontName[32] = '\0';
         CopyField(pEntry->szFontName, std::string_view(szFontName));
         pEntry->dwFontRevision = dwRevision;
+        if (HasRunEventSink()) {
+            char szRevision[48];
+            std::snprintf(szRevision, sizeof(szRevision), "%.4f (0x%08X)", dwRevision / 65536.0,
+                          dwRevision);
+            ReportRunEvent("patch " + entry.name + " read: font \"" + std::string(szFontName) +
+                           "\", revises revision " + szRevision);
+        }
         m_arrCatalog.push_back(std::move(pEntry));
     }
     return true;

@@ -1,8 +1,11 @@
 // The search of the fixed drives for installed target fonts and download-folder files.
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "contracts/RunEvents.h"
 #include "discovery/FolderCheckCtrl.h"
 #include "discovery/SearchRules.h"
 #include "patch/OpenTypeManager.h"
@@ -55,7 +58,17 @@ bool CFolderCheckCtrl::EnumFixedDrives(SearchCallback callback, void* pUserData)
 bool CFolderCheckCtrl::SearchDrives(SearchCallback callback, void* pUserData) {
     for (const auto& [nOffset, drive] : m_mapDrives) {
         const std::string strRoot = drive.strRoot;
-        if (!SearchFolder(strRoot.c_str(), callback, pUserData, 0)) return false;
+        const auto start = std::chrono::steady_clock::now();
+        const bool bCompleted = SearchFolder(strRoot.c_str(), callback, pUserData, 0);
+        if (HasRunEventSink()) {
+            char szTime[32];
+            std::snprintf(szTime, sizeof(szTime), "%.3f s",
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                              .count());
+            ReportRunEvent("drive " + strRoot + (bCompleted ? " searched in " : " stopped after ") +
+                           szTime);
+        }
+        if (!bCompleted) return false;
     }
     return true;
 }
@@ -95,16 +108,40 @@ void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::
 
     const std::string strPath = strFolder + strName;
     // A path too long for the record is passed over rather than cut short.
-    if (strPath.size() >= sizeof(FoundFontRecord::szPath)) return;
+    if (strPath.size() >= sizeof(FoundFontRecord::szPath)) {
+        ReportRunEvent("candidate " + strPath + " passed over: path too long");
+        return;
+    }
     for (const auto& pEntry : m_arrCatalog) {
         if (std::strlen(pEntry->szFontFileName) >= strPath.size()) continue;
-        std::uint32_t dwRevision = 0;
+        constexpr std::uint32_t kNoRevision = 0xFFFFFFFFu;
+        std::uint32_t dwRevision = kNoRevision;
         bool bAccepted = false;
         {
             COpenTypeManager manager;
             bAccepted = manager.IdentifyFont(strPath.c_str(), *pEntry, dwRevision);
         }
-        if (!bAccepted) continue;
+        if (!bAccepted) {
+            if (HasRunEventSink()) {
+                std::string strWhy;
+                if (dwRevision == kNoRevision) {
+                    strWhy = "no readable CFF font with a head table";
+                } else if (dwRevision != pEntry->dwFontRevision) {
+                    char szWhy[96];
+                    std::snprintf(szWhy, sizeof(szWhy),
+                                  "head revision 0x%08X, the patch revises 0x%08X", dwRevision,
+                                  pEntry->dwFontRevision);
+                    strWhy = szWhy;
+                } else {
+                    strWhy = "its fifth name record is not \"" +
+                             std::string(pEntry->szFontName) + "\"";
+                }
+                ReportRunEvent("candidate " + strPath + " not taken for " +
+                               pEntry->szFontFileName + ": " + strWhy);
+            }
+            continue;
+        }
+        ReportRunEvent("candidate " + strPath + " taken for " + pEntry->szFontFileName);
         auto pRecord = std::make_unique<FoundFontRecord>();
         std::memset(pRecord.get(), 0, sizeof(FoundFontRecord));
         std::memcpy(pRecord->szPath, strPath.data(), strPath.size());

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "contracts/RunEvents.h"
 #include "discovery/FolderCheckCtrl.h"
 #include "otf/ByteOrder.h"
 #include "patch/OpenTypeManager.h"
@@ -252,6 +253,7 @@ std::int32_t COpenTypeManager::BuildNewFont(const char* pszFontPath, const char*
     }
     if (created != platform::CreateResult::Created) return UPDATE_ERR_CREATE_TEMP;
     m_bTempCreated = true;
+    ReportRevisedFontBuilt(pszFontPath == nullptr ? "" : pszFontPath, revised);
 
     m_dwWrittenSum += SumWholeWords(revised);
     m_pNewFontData.clear();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro::platform {
@@ -93,4 +94,42 @@ void SkipSleeps(bool skip);
 std::vector<unsigned> TakeSkippedSleeps();
 
 }  // namespace testing
+}  // namespace kelvaro::platform
+
+// ---- run logs ----------------------------------------------------------------------------------
+
+namespace kelvaro::platform {
+
+// A text file that lines are appended to, each with one write so that what was written survives
+// a crash; closed by the destructor. Never opened through a symbolic link; a file it creates is
+// readable and writable by its owner only. Its writes are not counted as file operations.
+class CAppendFile {
+public:
+    enum class OpenMode {
+        CreateNew,       // a new file only (Exists when the name is taken)
+        CreateOrAppend,  // a new file, or an existing regular file appended to
+    };
+    CAppendFile() = default;
+    ~CAppendFile();
+    CAppendFile(const CAppendFile&) = delete;
+    CAppendFile& operator=(const CAppendFile&) = delete;
+
+    CreateResult Open(const std::string& path, OpenMode mode);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Appends text; false when it could not be written whole.
+    bool Append(std::string_view text);
+    void Close();
+
+private:
+    int m_fd = -1;
+};
+
+// The name of this machine (empty when the system does not say).
+std::string GetMachineName();
+
+namespace testing {
+// When on, CAppendFile::Open and Append fail as a full or read-only disk would fail them.
+void FailAppendFiles(bool fail);
+}  // namespace testing
+
 }  // namespace kelvaro::platform

@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [bench]
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev pkg-config libwxgtk3.2-dev xvfb xauth
-      fonts-noto-cjk fontconfig)
+      fonts-noto-cjk fontconfig nlohmann-json3-dev help2man)
 if [ "${1:-}" = bench ]; then
   pkgs+=(xdelta3 bsdiff time findutils gzip)
 fi

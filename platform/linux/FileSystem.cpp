@@ -346,3 +346,61 @@ std::vector<unsigned> TakeSkippedSleeps() { return std::exchange(g_skippedSleeps
 
 }  // namespace testing
 }  // namespace kelvaro::platform
+
+// ---- run logs ----------------------------------------------------------------------------------
+
+namespace kelvaro::platform {
+namespace {
+bool g_failAppendFiles = false;
+}  // namespace
+
+CAppendFile::~CAppendFile() { Close(); }
+
+CreateResult CAppendFile::Open(const std::string& path, OpenMode mode) {
+    Close();
+    if (g_failAppendFiles || path.empty()) {
+        return CreateResult::Failed;
+    }
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    if (mode == OpenMode::CreateNew) flags |= O_EXCL;
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags, S_IRUSR | S_IWUSR);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A device, a pipe or a folder is never written to as a log.
+        ::close(fd);
+        return CreateResult::Failed;
+    }
+    m_fd = fd;
+    return CreateResult::Created;
+}
+
+bool CAppendFile::Append(std::string_view text) {
+    if (m_fd < 0 || g_failAppendFiles) return false;
+    return WriteAll(m_fd, std::span<const std::uint8_t>(
+                              reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void CAppendFile::Close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+std::string GetMachineName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof(name) - 1) != 0) return std::string();
+    return std::string(name);
+}
+
+namespace testing {
+void FailAppendFiles(bool fail) { g_failAppendFiles = fail; }
+}  // namespace testing
+
+}  // namespace kelvaro::platform
