@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "contracts/BuildInfo.h"
 #include "tests/patch/EngineFixture.h"
 
 namespace kelvaro {
@@ -150,6 +151,12 @@ TEST_F(ToolTest, HelpListsTheCommands) {
     for (const char* word : {"apply", "info", "verify", "make"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
+}
+
+TEST_F(ToolTest, VersionNamesTheProgramAndItsBuild) {
+    const ToolRun run = Tool(folder, {"--version"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("kelvaro-patch ") + kelvaro::VersionText() + "\n");
 }
 
 TEST_F(ToolTest, InfoDescribesPatchesAndFonts) {

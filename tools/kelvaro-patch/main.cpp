@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contracts/BuildInfo.h"
 #include "tools/kelvaro-patch/Commands.h"
 
 namespace {
@@ -20,7 +21,8 @@ const char kUsage[] =
     "  verify FONT               check every table checksum and the checkSumAdjustment;\n"
     "                            exit status 0 only when all are right\n"
     "  make ...                  make a patch from two releases of a font (see make --help)\n"
-    "  --help                    show this text\n";
+    "  --help                    show this text\n"
+    "  --version                 show the version and build\n";
 
 }  // namespace
 
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 ||
         std::strcmp(command, "help") == 0) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (std::strcmp(command, "--version") == 0) {
+        std::printf("kelvaro-patch %s\n", kelvaro::VersionText());
         return 0;
     }
     if (std::strcmp(command, "apply") == 0) return RunApplyCommand(argc - 1, argv + 1);
