@@ -1,8 +1,9 @@
 // Files and folders as the program needs them. Declared here for every system; the Linux
 // implementation is in linux/FileSystem.cpp. Nothing outside platform/ calls the OS for files.
 //
-// Paths are byte strings in the system's multibyte encoding (UTF-8 on Linux). A folder path
-// handed out by this layer always ends with kPathSeparator.
+// Paths are UTF-8 byte strings (on Windows converted to UTF-16 at the system calls, where '/'
+// counts as a separator too). A folder path handed out by this layer always ends with
+// kPathSeparator.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,11 @@
 
 namespace kelvaro::platform {
 
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // One entry of a folder listing.
 enum class EntryKind {

@@ -1,6 +1,7 @@
 // The system around the program: version and rights checks, the single-instance lock, the font
 // cache, the notice that fonts changed, the restart, and what the front-end choice looks at.
-// Implemented in linux/System*.cpp.
+// Implemented in linux/System*.cpp and windows/System.cpp; the version classifications, which
+// call nothing, in VersionClassification.cpp.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,20 @@ std::int32_t GetOSVersion(char* buffer);
 // The same classification for a given release string (what GetOSVersion applies to the kernel's).
 std::int32_t ClassifyKernelRelease(const char* release, char* buffer);
 
+// What Windows reports of its version: platform identifier (0 Win32s, 1 the Windows 95 family,
+// 2 Windows NT), major and minor version, and the second character of the service-pack text.
+struct WindowsVersion {
+    std::uint32_t platformId = 0;
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    char servicePackSecond = '\0';
+};
+
+// The classification of a Windows version, the way GetOSVersion on Windows applies it: clears
+// the 261 bytes, writes the label ("Windows XP", "Windows Vista", "NOSUPPORTVERSION", ...) and
+// returns 6, 7, 1001 or 1002.
+std::int32_t ClassifyWindowsVersion(const WindowsVersion& version, char* buffer);
+
 // True when the user has administrator rights (on Linux: the effective user id is 0).
 bool IsAdministrator();
 
@@ -41,11 +56,17 @@ bool RestartWindows();
 // there is no such redirection elsewhere, so on Linux it does nothing.
 class CWow64FsRedirectionGuard {
 public:
+#ifdef _WIN32
+    CWow64FsRedirectionGuard();
+    ~CWow64FsRedirectionGuard();
+    void Revert();
+#else
     CWow64FsRedirectionGuard() = default;
     ~CWow64FsRedirectionGuard() { Revert(); }
+    void Revert() { m_bDisabled = false; }
+#endif
     CWow64FsRedirectionGuard(const CWow64FsRedirectionGuard&) = delete;
     CWow64FsRedirectionGuard& operator=(const CWow64FsRedirectionGuard&) = delete;
-    void Revert() { m_bDisabled = false; }
     bool IsDisabled() const { return m_bDisabled; }
 
 private:

@@ -28,10 +28,6 @@ std::optional<std::string> g_kernelRelease;
 std::optional<bool> g_administrator;
 int g_fontChangeCount = 0;
 
-void WriteLabel(char* buffer, const char* label) {
-    std::snprintf(buffer, 64, "%s", label);
-}
-
 bool NoRestartRequested() {
     const std::optional<std::string> value = GetEnvironmentVariable("KELVARO_NO_RESTART");
     return value.has_value() && *value == "1";
@@ -90,32 +86,6 @@ socklen_t LockAddress(const std::string& name, sockaddr_un& address) {
 }
 
 }  // namespace
-
-std::int32_t ClassifyKernelRelease(const char* release, char* buffer) {
-    std::memset(buffer, 0, kVersionBufferSize);
-    if (release == nullptr) {
-        return OSVER_ERROR;
-    }
-    unsigned major = 0;
-    unsigned minor = 0;
-    int consumed = 0;
-    if (std::sscanf(release, "%u.%u%n", &major, &minor, &consumed) != 2 || consumed == 0) {
-        WriteLabel(buffer, "NOSUPPORTVERSION");
-        return OSVER_NOSUPPORT;
-    }
-    if (major < 2 || (major == 2 && minor < 6)) {
-        WriteLabel(buffer, "Linux 2.4 or older");
-        return OSVER_OLD;
-    }
-    if (major == 2) {
-        WriteLabel(buffer, "Linux 2.6");
-        return OSVER_XP;
-    }
-    char label[64];
-    std::snprintf(label, sizeof label, "Linux %u.%u", major, minor);
-    WriteLabel(buffer, label);
-    return OSVER_VISTA;
-}
 
 std::int32_t GetOSVersion(char* buffer) {
     if (g_kernelReleaseReplaced) {

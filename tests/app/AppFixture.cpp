@@ -43,9 +43,10 @@ void AppFixture::SetUp() {
     // A lock name of this test's own, so that tests running side by side never meet.
     std::string unique = m_folder.Path();
     unique.pop_back();
-    unique = unique.substr(unique.find_last_of('/') + 1);
+    unique = unique.substr(unique.find_last_of("/\\") + 1);
     m_exeName = "kelvaro-" + unique;
-    platform::testing::SetExecutablePathForTesting(m_folder.Path() + "app/" + m_exeName);
+    platform::testing::SetExecutablePathForTesting(m_folder.Path() + "app" +
+                                                   platform::kPathSeparator + m_exeName);
     m_folder.File("app/host/.keep");   // creates app/host/
     platform::testing::SetKernelReleaseForTesting(std::string("6.1.0-test"));
     platform::testing::SetAdministratorForTesting(true);

@@ -38,6 +38,41 @@ TEST(GetOSVersion, ClassifiesKernelReleases) {
     }
 }
 
+struct WindowsCase {
+    WindowsVersion version;
+    std::int32_t code;
+    const char* label;
+};
+
+TEST(GetOSVersion, ClassifiesWindowsVersions) {
+    const WindowsCase cases[] = {
+        {{0, 3, 10, '\0'}, OSVER_OLD, "Windows 31"},
+        {{1, 4, 0, 'C'}, OSVER_OLD, "Windows 95 OSR2"},
+        {{1, 4, 0, 'B'}, OSVER_OLD, "Windows 95"},
+        {{1, 4, 10, '\0'}, OSVER_OLD, "Windows 98"},
+        {{1, 4, 90, '\0'}, OSVER_OLD, "Windows Me"},
+        {{1, 5, 0, '\0'}, OSVER_NOSUPPORT, "NOSUPPORTVERSION"},   // not 4: not an old one
+        {{2, 3, 51, '\0'}, OSVER_OLD, "Windows NT 3.5"},
+        {{2, 4, 0, '\0'}, OSVER_OLD, "Windows NT 4"},
+        {{2, 5, 0, '\0'}, OSVER_NOSUPPORT, "NOSUPPORTVERSION"},   // Windows 2000
+        {{2, 5, 1, '\0'}, OSVER_XP, "Windows XP"},
+        {{2, 5, 2, '\0'}, OSVER_XP, "Windows XP"},
+        {{2, 6, 0, '\0'}, OSVER_VISTA, "Windows Vista"},
+        {{2, 6, 1, '\0'}, OSVER_VISTA, "Windows Vista"},
+        {{2, 10, 0, '\0'}, OSVER_VISTA, "Windows Vista"},
+        {{3, 10, 0, '\0'}, OSVER_NOSUPPORT, "NOSUPPORTVERSION"},
+    };
+    for (const WindowsCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.version.major * 100 + c.version.minor);
+        char buffer[kVersionBufferSize];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(ClassifyWindowsVersion(c.version, buffer), c.code);
+        EXPECT_STREQ(buffer, c.label);
+        EXPECT_EQ(buffer[kVersionBufferSize - 1], 0);
+    }
+}
+
 TEST(GetOSVersion, UnreadableReleaseGivesTheErrorCodeAndAnEmptyLabel) {
     char buffer[kVersionBufferSize];
     std::memset(buffer, 'x', sizeof buffer);

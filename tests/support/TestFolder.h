@@ -1,7 +1,9 @@
 // A fresh folder for one test, removed with everything in it afterwards. While it lives,
-// TMPDIR points at its "tmp/" subfolder, so code under test that writes temporary files
-// writes them there (and a test can check that none is left behind).
+// TMPDIR (TMP on Windows) points at its "tmp" subfolder, so code under test that writes
+// temporary files writes them there (and a test can check that none is left behind).
 #pragma once
+
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -16,10 +18,11 @@ public:
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
 
-    // The folder, ending with '/'.
+    // The folder, ending with the path separator.
     const std::string& Path() const { return m_path; }
-    // The folder that TMPDIR names while this object lives, ending with '/'.
-    std::string TempPath() const { return m_path + "tmp/"; }
+    // The folder that TMPDIR (TMP on Windows) names while this object lives, ending with the
+    // path separator.
+    std::string TempPath() const { return m_path + "tmp" + platform::kPathSeparator; }
     // Path of name inside the folder (sub-folders of name are created).
     std::string File(const std::string& name) const;
     // Names of the entries of TempPath().

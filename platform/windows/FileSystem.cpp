@@ -1,0 +1,373 @@
+// Windows implementation of the file interface (platform/FileSystem.h): the wide-character
+// calls on long paths, with the program's UTF-8 paths converted at this boundary.
+#include "platform/FileSystem.h"
+
+#include "platform/Memory.h"
+#include "platform/windows/WinText.h"
+
+#include <sddl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <random>
+#include <utility>
+
+namespace kelvaro::platform {
+namespace {
+
+using win::LongPath;
+using win::Narrow;
+using win::UniqueHandle;
+using win::Widen;
+
+// ---- test seams -----------------------------------------------------------------------------
+
+unsigned g_failAt = 0;
+unsigned g_operationCount = 0;
+bool g_skipSleeps = false;
+std::vector<unsigned> g_skippedSleeps;
+std::string g_executableOverride;
+
+bool InjectedFailure() {
+    ++g_operationCount;
+    if (g_failAt != 0 && g_operationCount == g_failAt) {
+        ::SetLastError(ERROR_IO_DEVICE);
+        return true;
+    }
+    return false;
+}
+
+// ---- helpers --------------------------------------------------------------------------------
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kChunk = 1u << 30;   // ReadFile and WriteFile take at most a DWORD at a time
+
+bool WriteAll(HANDLE file, std::span<const std::uint8_t> data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, kChunk));
+        DWORD written = 0;
+        if (!::WriteFile(file, data.data() + done, part, &written, nullptr) || written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Reads an open regular file to its end, whatever its size was when it was opened.
+bool ReadAll(HANDLE file, std::vector<std::uint8_t>& data) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    const std::uint64_t reported =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (reported >= std::numeric_limits<std::size_t>::max() / 2) return false;
+    std::size_t capacity = static_cast<std::size_t>(reported) + 1;
+    ResizeLargeBuffer(data, capacity);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            capacity *= 2;
+            data.resize(capacity);
+        }
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(capacity - size, kChunk));
+        DWORD got = 0;
+        if (!::ReadFile(file, data.data() + size, part, &got, nullptr)) {
+            data.clear();
+            return false;
+        }
+        if (got == 0) break;
+        size += got;
+    }
+    data.resize(size);
+    return true;
+}
+
+HANDLE OpenForReading(const std::string& path) {
+    return ::CreateFileW(LongPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+std::wstring RandomSuffix() {
+    static std::mt19937 generator{std::random_device{}() ^
+                                  static_cast<unsigned>(::GetTickCount())};
+    static const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    std::wstring suffix;
+    for (int i = 0; i < 10; ++i) suffix += digits[generator() % 36];
+    return suffix;
+}
+
+// A security descriptor that gives the current user, and nobody else, access (what mode 0600
+// is elsewhere). Empty when it cannot be built; the file then gets its folder's defaults.
+class OwnerOnlySecurity {
+public:
+    OwnerOnlySecurity() {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        UniqueHandle owned(token);
+        DWORD needed = 0;
+        ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+        if (needed == 0) return;
+        std::vector<std::uint8_t> buffer(needed);
+        if (!::GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed)) return;
+        const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+        LPWSTR sid = nullptr;
+        if (!::ConvertSidToStringSidW(user->User.Sid, &sid)) return;
+        const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sid + L")";
+        ::LocalFree(sid);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                   &descriptor, nullptr)) {
+            return;
+        }
+        m_descriptor = descriptor;
+        m_attributes.nLength = sizeof m_attributes;
+        m_attributes.lpSecurityDescriptor = m_descriptor;
+        m_attributes.bInheritHandle = FALSE;
+    }
+    ~OwnerOnlySecurity() {
+        if (m_descriptor != nullptr) ::LocalFree(m_descriptor);
+    }
+    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+    SECURITY_ATTRIBUTES* Get() { return m_descriptor != nullptr ? &m_attributes : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+    SECURITY_ATTRIBUTES m_attributes{};
+};
+
+// The path a link or short name leads to, in the long form; the path itself when it names
+// nothing yet.
+std::wstring FinalPath(const std::wstring& path) {
+    UniqueHandle file(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.Valid()) return path;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD got = ::GetFinalPathNameByHandleW(file.Get(), buffer.data(),
+                                                      static_cast<DWORD>(buffer.size()),
+                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (got == 0) return path;
+        if (got < buffer.size()) return std::wstring(buffer.data(), got);
+        buffer.resize(got + 1);
+    }
+}
+
+// Writes data beside target under a fresh name and puts it in target's place in one step.
+// An existing target is replaced with ReplaceFileW, which gives the new file the replaced one's
+// security descriptor and attributes; a new target is a rename. With durable, the bytes are
+// flushed before the replacement and the rename is written through.
+bool WriteBesideAndReplace(const std::string& target, std::span<const std::uint8_t> data,
+                           bool durable) {
+    const std::wstring wideTarget = FinalPath(LongPath(target));
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    const bool targetExists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (targetExists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::size_t slash = wideTarget.rfind(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? L"" : wideTarget.substr(0, slash + 1);
+    const std::wstring base = slash == std::wstring::npos ? wideTarget : wideTarget.substr(slash + 1);
+
+    std::wstring temp;
+    UniqueHandle file;
+    for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
+        temp = folder + L"." + base + L"." + RandomSuffix() + L".new";
+        file.Reset(::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.Valid() && ::GetLastError() != ERROR_FILE_EXISTS &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+    }
+    if (!file.Valid()) return false;
+
+    bool ok = WriteAll(file.Get(), data);
+    ok = ok && (!durable || ::FlushFileBuffers(file.Get()));
+    ok = file.Close() && ok;
+    if (ok) {
+        if (targetExists) {
+            ok = ::ReplaceFileW(wideTarget.c_str(), temp.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+        } else {
+            ok = ::MoveFileExW(temp.c_str(), wideTarget.c_str(),
+                               durable ? MOVEFILE_WRITE_THROUGH : 0) != FALSE;
+        }
+    }
+    if (!ok) {
+        const DWORD saved = ::GetLastError();
+        ::DeleteFileW(temp.c_str());
+        ::SetLastError(saved);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    std::wstring pattern = LongPath(folder);
+    if (pattern.empty() || pattern.back() != L'\\') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW data{};
+    HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        // An empty folder (not even "." in a drive's root) is still a folder.
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    do {
+        const std::wstring_view name(data.cFileName);
+        if (name == L"." || name == L"..") continue;
+        FolderEntry item;
+        item.name = Narrow(name);
+        const DWORD attributes = data.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            // Junctions, symbolic links, mount points: never walked, never opened.
+            item.kind = EntryKind::Other;
+        } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            item.kind = EntryKind::Directory;
+        } else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+            item.kind = EntryKind::File;
+        }
+        entries.push_back(std::move(item));
+    } while (::FindNextFileW(find, &data));
+    const DWORD end = ::GetLastError();
+    ::FindClose(find);
+    return end == ERROR_NO_MORE_FILES;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data) {
+    data.clear();
+    if (InjectedFailure()) return false;
+    UniqueHandle file(OpenForReading(path));
+    if (!file.Valid()) return false;
+    return ReadAll(file.Get(), data);
+}
+
+CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t> data) {
+    if (InjectedFailure()) return CreateResult::Failed;
+    OwnerOnlySecurity security;
+    const std::wstring wide = LongPath(path);
+    // CREATE_NEW fails on any existing name, a link or a dangling link included.
+    UniqueHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, security.Get(), CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::Exists
+                                                                           : CreateResult::Failed;
+    }
+    bool ok = WriteAll(file.Get(), data);
+    ok = file.Close() && ok;
+    if (!ok) {
+        ::DeleteFileW(wide.c_str());
+        return CreateResult::Failed;
+    }
+    return CreateResult::Created;
+}
+
+bool ReplaceFileContents(const std::string& source, const std::string& target) {
+    if (InjectedFailure()) return false;
+    std::vector<std::uint8_t> data;
+    {
+        UniqueHandle file(OpenForReading(source));
+        if (!file.Valid() || !ReadAll(file.Get(), data)) return false;
+    }
+    return WriteBesideAndReplace(target, data, true);
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
+    if (InjectedFailure()) return false;
+    return WriteBesideAndReplace(path, data, false);
+}
+
+bool RemoveFile(const std::string& path) {
+    if (InjectedFailure()) return false;
+    return ::DeleteFileW(LongPath(path).c_str()) != FALSE;
+}
+
+bool PathExists(const std::string& path) {
+    return ::GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string GetTempFolder() {
+    wchar_t buffer[MAX_PATH + 2] = {};
+    const DWORD got = ::GetTempPathW(MAX_PATH + 1, buffer);
+    std::string folder;
+    if (got == 0 || got > MAX_PATH + 1) {
+        folder = "C:\\Windows\\Temp\\";
+    } else {
+        folder = Narrow(std::wstring_view(buffer, got));
+    }
+    if (folder.back() != kPathSeparator && folder.back() != '/') folder += kPathSeparator;
+    return folder;
+}
+
+std::string GetExecutablePath() {
+    if (!g_executableOverride.empty()) return g_executableOverride;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD got =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == 0) return std::string();
+        if (got < buffer.size()) {
+            std::wstring path(buffer.data(), got);
+            if (path.rfind(L"\\\\?\\", 0) == 0 && path.rfind(L"\\\\?\\UNC\\", 0) != 0) {
+                path.erase(0, 4);
+            }
+            return Narrow(path);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string GetExecutableFolder() {
+    const std::string path = GetExecutablePath();
+    const std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos) return std::string(".") + kPathSeparator;
+    return path.substr(0, slash + 1);
+}
+
+std::int64_t CurrentTimeSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::uint32_t RandomNumber() {
+    static std::mt19937 generator{static_cast<std::mt19937::result_type>(
+        std::random_device{}() ^ static_cast<unsigned>(std::time(nullptr)))};
+    return static_cast<std::uint32_t>(generator() & 0x7fffffffu);
+}
+
+void SleepMilliseconds(unsigned milliseconds) {
+    if (g_skipSleeps) {
+        g_skippedSleeps.push_back(milliseconds);
+        return;
+    }
+    ::Sleep(milliseconds);
+}
+
+namespace testing {
+
+void SetExecutablePathForTesting(const std::string& path) { g_executableOverride = path; }
+
+void FailNthFileOperation(unsigned n) {
+    g_failAt = n;
+    g_operationCount = 0;
+}
+
+unsigned FileOperationCount() { return g_operationCount; }
+
+void SkipSleeps(bool skip) { g_skipSleeps = skip; }
+
+std::vector<unsigned> TakeSkippedSleeps() { return std::exchange(g_skippedSleeps, {}); }
+
+}  // namespace testing
+}  // namespace kelvaro::platform
