@@ -4,6 +4,8 @@
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev pkg-config libwxgtk3.2-dev xvfb xauth
       fonts-noto-cjk fontconfig nlohmann-json3-dev help2man)
+# The Windows GUI tests under Wine draw the caption buttons with Wine's own fonts.
+pkgs+=(fonts-wine)
 if [ "${1:-}" = bench ]; then
   pkgs+=(xdelta3 bsdiff time findutils gzip)
 fi
