@@ -233,6 +233,7 @@ std::vector<std::uint8_t> ExpectedTableBytes(std::span<const std::uint8_t> insta
     if (record.pieceOffset == 0) return {old.begin(), old.end()};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(Pad4(record.newLength)), 0);
     for (const OldPiece& piece : record.oldPieces) {
+        if (piece.length == 0) continue;  // an empty table has no bytes to point at
         std::memmove(bytes.data() + piece.dst, old.data() + piece.src, piece.length);
     }
     for (const NewPiece& piece : record.newPieces) {
