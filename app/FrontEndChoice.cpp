@@ -5,7 +5,8 @@ namespace kelvaro {
 FrontEndKind ChooseFrontEnd(const std::optional<std::string>& requested, bool guiBuilt,
                             bool hasDisplay, bool inputIsTerminal, std::string& warning) {
     warning.clear();
-    const FrontEndKind fallback = inputIsTerminal ? FrontEndKind::Console : FrontEndKind::Unattended;
+    // Never the unattended front end by default: it would revise the fonts with nobody asked.
+    const FrontEndKind fallback = inputIsTerminal ? FrontEndKind::Console : FrontEndKind::None;
     if (requested.has_value() && !requested->empty()) {
         if (*requested == "console") {
             return FrontEndKind::Console;
@@ -27,6 +28,12 @@ FrontEndKind ChooseFrontEnd(const std::optional<std::string>& requested, bool gu
         return FrontEndKind::Gui;
     }
     return fallback;
+}
+
+const char* NoFrontEndMessage() {
+    return "kelvaro: nobody can be asked here (no display that opens, and standard input is not a "
+           "terminal); nothing was searched or revised. Start it on a desktop or a terminal, or "
+           "set KELVARO_FRONTEND=unattended to revise every font found without questions.";
 }
 
 }  // namespace kelvaro

@@ -155,14 +155,19 @@ TEST(FrontEndChoice, FollowsTheVariableThenTheDisplayThenTheTerminal) {
     const ChoiceCase cases[] = {
         {"gui asked, built", std::string("gui"), true, false, false, FrontEndKind::Gui, false},
         {"gui asked, not built", std::string("gui"), false, true, true, FrontEndKind::Console, true},
+        {"gui asked, not built, no terminal", std::string("gui"), false, true, false, FrontEndKind::None, true},
         {"console asked", std::string("console"), true, true, false, FrontEndKind::Console, false},
         {"unattended asked", std::string("unattended"), true, true, true, FrontEndKind::Unattended, false},
+        {"unattended asked, nothing else", std::string("unattended"), false, false, false, FrontEndKind::Unattended, false},
         {"unknown value", std::string("tui"), false, false, true, FrontEndKind::Console, true},
+        {"unknown value, no terminal", std::string("tui"), true, false, false, FrontEndKind::None, true},
         {"empty value", std::string(""), true, true, true, FrontEndKind::Gui, false},
         {"display and gui", std::nullopt, true, true, true, FrontEndKind::Gui, false},
         {"display without gui", std::nullopt, false, true, true, FrontEndKind::Console, false},
         {"no display, terminal", std::nullopt, true, false, true, FrontEndKind::Console, false},
-        {"nothing", std::nullopt, true, false, false, FrontEndKind::Unattended, false},
+        // Nobody to ask: never the unattended front end unless it is asked for.
+        {"nothing", std::nullopt, true, false, false, FrontEndKind::None, false},
+        {"display without gui, no terminal", std::nullopt, false, true, false, FrontEndKind::None, false},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);

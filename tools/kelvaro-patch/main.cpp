@@ -1,8 +1,10 @@
 // kelvaro-patch: the patch engine by hand, for a maker's support engineers.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include "contracts/BuildInfo.h"
+#include "platform/GuardedMain.h"
 #include "tools/kelvaro-patch/Commands.h"
 
 namespace {
@@ -22,11 +24,12 @@ const char kUsage[] =
     "                            exit status 0 only when all are right\n"
     "  make ...                  make a patch from two releases of a font (see make --help)\n"
     "  --help                    show this text\n"
-    "  --version                 show the version and build\n";
+    "  --version                 show the version and build\n"
+    "\n"
+    "An internal fault (out of memory, an unexpected error) ends any command with one line on\n"
+    "standard error and exit status 26.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunTool(int argc, char** argv) {
     using namespace kelvaro::tool;
     if (argc < 2) {
         std::fputs(kUsage, stderr);
@@ -47,4 +50,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "verify") == 0) return RunVerifyCommand(argc - 1, argv + 1);
     if (std::strcmp(command, "make") == 0) return RunMakeCommand(argc - 1, argv + 1);
     return Fail(kUsageError, "unknown command '%s' (try kelvaro-patch --help)", command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return kelvaro::platform::RunGuardedMain("kelvaro-patch", std::cerr,
+                                             [argc, argv] { return RunTool(argc, argv); });
 }
