@@ -35,6 +35,15 @@ bool CKelvaroApp::InitInstance() {
         return false;
     }
     m_hMutex = platform::CreateNamedMutex(name);
+    if (m_hMutex == 0) {
+        // Another start may have taken the lock between the test above and now. A lock that
+        // cannot be created at all (no rights) lets the run go on to the environment check.
+        if (const platform::MutexHandle other = platform::OpenNamedMutex(name); other != 0) {
+            platform::CloseMutexHandle(other);
+            m_nExitCode = kExitSecondInstance;
+            return false;
+        }
+    }
 
     CKelvaroDlg dlg;
     dlg.DoModal();

@@ -80,10 +80,14 @@ private:
 
 // A named, system-wide lock standing for a named mutex: it exists while the process that created
 // it holds the handle and disappears with that process. Handles are 0 when there is none.
+// On Linux it is a file of that name under /run/kelvaro, locked with flock: only the
+// administrator can create that folder (mode 0700) and the file in it (mode 0600), so no other
+// user can take a name first. Neither is ever reached through a link, and a folder or file that
+// is not the user's own, or that others may write into, is not used.
 using MutexHandle = std::intptr_t;
-// A handle when a lock of that name exists (close it with CloseMutexHandle), else 0.
 MutexHandle OpenNamedMutex(const std::string& name);
-// Creates the lock; 0 when it cannot be created.
+// Creates and takes the lock; 0 when it cannot be created (a user other than the administrator,
+// an unsafe folder) or another process holds it.
 MutexHandle CreateNamedMutex(const std::string& name);
 void ReleaseNamedMutex(MutexHandle handle);   // the lock was never owned: changes nothing
 void CloseMutexHandle(MutexHandle handle);
@@ -125,6 +129,10 @@ void ClearKernelReleaseForTesting();
 void SetAdministratorForTesting(std::optional<bool> administrator);
 // Number of BroadcastFontChange calls so far.
 int FontChangeBroadcastCount();
+// Puts the instance locks into folder instead of the system's place for them (empty: back to
+// that place). Kept in LockFolder.cpp, shared by every system's implementation.
+void SetLockFolderForTesting(const std::string& folder);
+std::string LockFolderForTesting();
 
 }  // namespace testing
 }  // namespace kelvaro::platform

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,14 +76,46 @@ bool ProgramOnPath(const std::string& program) {
     return false;
 }
 
-// The abstract socket address standing for the lock name.
-socklen_t LockAddress(const std::string& name, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    const std::string full = "kelvaro-lock/" + name;
-    const std::size_t length = std::min(full.size(), sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, full.data(), length);
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+// Where the instance locks live: a folder that only the administrator can create.
+const char kLockFolder[] = "/run/kelvaro";
+
+std::string LockFolder() {
+    std::string folder = testing::LockFolderForTesting();
+    return folder.empty() ? std::string(kLockFolder) : folder;
+}
+
+// A name that stays one entry inside the lock folder.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// Opens the lock folder, never through a link. With create, makes it first (mode 0700) where it
+// is missing. The folder is used only when it belongs to this user and nobody else may write
+// into it; otherwise -1.
+int OpenLockFolder(bool create) {
+    const std::string folder = LockFolder();
+    if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return -1;
+    }
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A lock file is used only when it is a regular file of this user with one name.
+bool IsOwnLockFile(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+           info.st_nlink == 1;
 }
 
 }  // namespace
@@ -121,17 +154,21 @@ bool RestartWindows() {
 }
 
 MutexHandle OpenNamedMutex(const std::string& name) {
-    // The holder never accepts, so every probe stays in its queue until it ends. Without
-    // blocking, a probe that finds that queue full is told so at once: the name is held all the
-    // same (a blocking probe would wait for the holder to end).
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // The holder keeps an exclusive lock on the file for as long as it runs; a shared probe that
+    // cannot be had means the name is held.
+    if (!IsPlainName(name)) {
+        return 0;
+    }
+    const int folder = OpenLockFolder(false);
+    if (folder < 0) {
+        return 0;
+    }
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    close(folder);
     if (fd < 0) {
         return 0;
     }
-    sockaddr_un address{};
-    const socklen_t length = LockAddress(name, address);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 ||
-        errno == EAGAIN) {
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         return fd;
     }
     close(fd);
@@ -139,13 +176,19 @@ MutexHandle OpenNamedMutex(const std::string& name) {
 }
 
 MutexHandle CreateNamedMutex(const std::string& name) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!IsPlainName(name)) {
+        return 0;
+    }
+    const int folder = OpenLockFolder(true);
+    if (folder < 0) {
+        return 0;
+    }
+    const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    close(folder);
     if (fd < 0) {
         return 0;
     }
-    sockaddr_un address{};
-    const socklen_t length = LockAddress(name, address);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0) {
+    if (!IsOwnLockFile(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return 0;
     }

@@ -47,6 +47,7 @@ void AppFixture::SetUp() {
     m_exeName = "kelvaro-" + unique;
     platform::testing::SetExecutablePathForTesting(m_folder.Path() + "app" +
                                                    platform::kPathSeparator + m_exeName);
+    platform::testing::SetLockFolderForTesting(m_folder.Path() + "locks");
     m_folder.File("app/host/.keep");   // creates app/host/
     platform::testing::SetKernelReleaseForTesting(std::string("6.1.0-test"));
     platform::testing::SetAdministratorForTesting(true);
@@ -65,6 +66,7 @@ void AppFixture::TearDown() {
     platform::SetFrontEnd(nullptr);
     ReleaseFolderCheckCtrl();
     platform::testing::SetExecutablePathForTesting("");
+    platform::testing::SetLockFolderForTesting("");
     platform::testing::ClearKernelReleaseForTesting();
     platform::testing::SetAdministratorForTesting(std::nullopt);
     platform::testing::FailNthFileOperation(0);
@@ -84,7 +86,10 @@ void AppFixture::UseDrives(int count) {
     m_nDrives = count;
     std::string list;
     for (int n = 1; n <= count; ++n) {
-        list += (list.empty() ? "" : ":") + Drive(n);
+        if (!list.empty()) {
+            list += ':';
+        }
+        list += Drive(n);
     }
     platform::testing::SetDriveListVariable(list.c_str());
 }

@@ -61,6 +61,18 @@ TEST_F(ControllerTest, InstanceLockIsHeldDuringTheRunAndGoneAfterIt) {
     EXPECT_EQ(platform::OpenNamedMutex(name), 0);
 }
 
+TEST_F(ControllerTest, AStartThatCannotCreateTheLockGoesOnToTheEnvironmentCheck) {
+    // As for a user who may not create the lock folder: the check, not silence, ends the run.
+    ASSERT_TRUE(testsupport::TestFolder::Write(m_folder.File("plain-file"), Bytes{1}));
+    platform::testing::SetLockFolderForTesting(m_folder.File("plain-file") + "/locks");
+    platform::testing::SetAdministratorForTesting(false);
+    PutPatch(kVeltori);
+    m_front.Click(IDD_OK_DIALOG, IDOK);
+    EXPECT_EQ(Run(), kExitEnvironment);
+    ASSERT_EQ(m_front.ShownDialogs().size(), 1u);
+    EXPECT_EQ(ShownText(0, IDC_EDIT_MESSAGE), LoadString(IDS_NOT_ADMINISTRATOR));
+}
+
 struct EnvironmentCase {
     const char* name;
     std::optional<std::string> release;

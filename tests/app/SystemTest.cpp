@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/System.h"
+#include "tests/support/TestFolder.h"
 
 namespace kelvaro::platform {
 namespace {
@@ -86,7 +89,17 @@ TEST(GetOSVersion, UnreadableReleaseGivesTheErrorCodeAndAnEmptyLabel) {
     EXPECT_TRUE(real == OSVER_XP || real == OSVER_VISTA) << buffer;
 }
 
-TEST(NamedMutex, ExistsWhileItsCreatorHoldsItAndOnlyUnderItsOwnName) {
+namespace fs = std::filesystem;
+
+// The instance locks of a test live in a folder of its own.
+struct NamedMutex : ::testing::Test {
+    void SetUp() override { testing::SetLockFolderForTesting(m_locks); }
+    void TearDown() override { testing::SetLockFolderForTesting(""); }
+    testsupport::TestFolder m_folder;
+    std::string m_locks = m_folder.Path() + "locks";
+};
+
+TEST_F(NamedMutex, ExistsWhileItsCreatorHoldsItAndOnlyUnderItsOwnName) {
     const std::string name = "kelvaro-system-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".EXE";
     EXPECT_EQ(OpenNamedMutex(name), 0);
     const MutexHandle held = CreateNamedMutex(name);
@@ -104,7 +117,7 @@ TEST(NamedMutex, ExistsWhileItsCreatorHoldsItAndOnlyUnderItsOwnName) {
     EXPECT_EQ(OpenNamedMutex(name), 0);
 }
 
-TEST(NamedMutex, ManySecondStartsAllSeeItAtOnce) {
+TEST_F(NamedMutex, ManySecondStartsAllSeeItAtOnce) {
     // The holder never takes the probes off its queue; more probes than that queue holds must
     // still each see the name, without waiting for the holder to end.
     const std::string name = "kelvaro-system-test-many-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".EXE";
@@ -119,6 +132,76 @@ TEST(NamedMutex, ManySecondStartsAllSeeItAtOnce) {
     CloseMutexHandle(held);
     EXPECT_EQ(OpenNamedMutex(name), 0);
 }
+
+#ifndef _WIN32
+// Where the lock lives on Linux: a folder and file of the administrator's own.
+TEST_F(NamedMutex, IsAFileOnlyItsOwnerMayOpenInAFolderOnlyItsOwnerMayEnter) {
+    const MutexHandle held = CreateNamedMutex("kelvaro.EXE");
+    ASSERT_NE(held, 0);
+    const fs::file_status folder = fs::symlink_status(m_locks);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(folder.permissions(), fs::perms::owner_all);
+    const fs::file_status file = fs::symlink_status(m_locks + "/kelvaro.EXE");
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(file.permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    CloseMutexHandle(held);
+}
+
+struct UnsafePlaceCase {
+    const char* name;
+    std::function<void(const std::string& locks, const std::string& elsewhere)> prepare;
+};
+
+TEST_F(NamedMutex, AnUnsafePlaceIsNeverUsedAndNothingIsMadeThroughALink) {
+    // What someone other than the administrator could have prepared, were the place not the
+    // administrator's alone. Nothing of it is used: the lock cannot be created, nobody is seen
+    // holding it, and no file appears where a link points.
+    const UnsafePlaceCase cases[] = {
+        {"folder that others may write into",
+         [](const std::string& locks, const std::string&) {
+             fs::create_directory(locks);
+             fs::permissions(locks, fs::perms::all);
+         }},
+        {"folder that is a link",
+         [](const std::string& locks, const std::string& elsewhere) {
+             fs::create_directory(elsewhere);
+             fs::permissions(elsewhere, fs::perms::owner_all);
+             fs::create_directory_symlink(elsewhere, locks);
+         }},
+        {"lock file that is a link",
+         [](const std::string& locks, const std::string& elsewhere) {
+             fs::create_directory(locks);
+             fs::permissions(locks, fs::perms::owner_all);
+             fs::create_symlink(elsewhere, locks + "/kelvaro.EXE");
+         }},
+        {"lock file that is a folder",
+         [](const std::string& locks, const std::string&) {
+             fs::create_directories(locks + "/kelvaro.EXE");
+             fs::permissions(locks, fs::perms::owner_all);
+         }},
+        {"folder that cannot be made",
+         [](const std::string& locks, const std::string&) {
+             ASSERT_TRUE(testsupport::TestFolder::Write(locks, {1}));
+         }},
+    };
+    int n = 0;
+    for (const UnsafePlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string locks = m_folder.Path() + "case" + std::to_string(n) + "/locks";
+        const std::string elsewhere = m_folder.Path() + "case" + std::to_string(n) + "/elsewhere";
+        ++n;
+        fs::create_directories(fs::path(locks).parent_path());
+        c.prepare(locks, elsewhere);
+        testing::SetLockFolderForTesting(locks);
+        const MutexHandle created = CreateNamedMutex("kelvaro.EXE");
+        EXPECT_EQ(created, 0);
+        CloseMutexHandle(created);
+        EXPECT_EQ(OpenNamedMutex("kelvaro.EXE"), 0);
+        EXPECT_FALSE(fs::exists(elsewhere + "/kelvaro.EXE"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere)) && fs::is_regular_file(elsewhere));
+    }
+}
+#endif
 
 TEST(Restart, GoesToTheReplacementAndNowhereElse) {
     int restarts = 0;

@@ -134,6 +134,7 @@ protected:
         unique.pop_back();
         unique = unique.substr(unique.find_last_of('/') + 1);
         platform::testing::SetExecutablePathForTesting(m_folder.Path() + "app/kelvaro-" + unique);
+        platform::testing::SetLockFolderForTesting(m_folder.Path() + "locks");
         m_folder.File("app/host/.keep");
         // Six drives: the search reports after each, so a click on its stop button is seen at
         // a report that still has others after it.
@@ -160,6 +161,7 @@ protected:
         platform::testing::SetRestartHandler(nullptr);
         platform::testing::SetFontCacheRefreshHandler(nullptr);
         platform::testing::SetExecutablePathForTesting("");
+        platform::testing::SetLockFolderForTesting("");
         platform::testing::ClearKernelReleaseForTesting();
         platform::testing::SetAdministratorForTesting(std::nullopt);
         platform::testing::SetDriveListVariable(m_savedDrives ? m_savedDrives->c_str() : nullptr);
