@@ -62,6 +62,7 @@ int CProgressDialog::ReportProgress(int total, int current, std::string text1, s
     m_editCurrentPercent.UpdateWindow();
     m_editTitle.SetWindowText(text1);
     m_editStep.SetWindowText(text2);
+    UpdateWindow();   // the whole report is on screen now, also during the pause that follows
     platform::SleepMilliseconds(kReportPauseMs);
     if (m_bCancel) {
         CMessageDialog dlg;

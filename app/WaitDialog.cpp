@@ -51,6 +51,7 @@ int CWaitDialog::ReportSearch(std::string text) {
     }
     m_strStatus = std::move(text);
     UpdateData(false);
+    UpdateWindow();   // shown now, not only at the next report
     return m_bCancel ? 1 : 0;
 }
 

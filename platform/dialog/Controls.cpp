@@ -1,5 +1,7 @@
 #include "platform/dialog/Controls.h"
 
+#include "platform/dialog/FrontEnd.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -39,7 +41,9 @@ std::string CWndControl::GetWindowText() const {
 
 void CWndControl::UpdateWindow() {
     State();
-    m_pDialog->UpdateWindow();
+    if (m_pDialog->HasWindow()) {
+        GetFrontEnd()->OnUpdateControl(*m_pDialog, m_nID);
+    }
 }
 
 int CProgressCtrl::SetPos(int nPos) {

@@ -23,6 +23,8 @@ public:
     virtual void OnControlChanged(CDialog& dialog, int controlId) = 0;
     // The dialog asks to be painted now (UpdateWindow), not at some later idle time.
     virtual void OnUpdateWindow(CDialog& dialog) = 0;
+    // One control asks to be painted now (the control's UpdateWindow). By default the dialog is.
+    virtual void OnUpdateControl(CDialog& dialog, int /*controlId*/) { OnUpdateWindow(dialog); }
     // The system menu or the icon changed.
     virtual void OnWindowDecorationChanged(CDialog& /*dialog*/) {}
     // EndDialog was called on a modal dialog; a loop that waits for input should return soon.

@@ -8,7 +8,7 @@ namespace kelvaro::platform {
 namespace {
 
 constexpr int kRowTolerance = 8;   // dialog units: controls this close vertically share a line
-constexpr int kBarWidth = 30;
+constexpr std::size_t kBarWidth = 30;
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -30,9 +30,12 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::string Bar(int position) {
-    const int filled = std::clamp(position, 0, 100) * kBarWidth / 100;
-    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-           std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "]";
+    const std::size_t filled = static_cast<std::size_t>(std::clamp(position, 0, 100)) * kBarWidth / 100;
+    std::string bar(kBarWidth + 2, '-');
+    bar.front() = '[';
+    bar.back() = ']';
+    bar.replace(1, filled, filled, '#');
+    return bar;
 }
 
 // Removes the access-key marker "&" ("&&" stays one "&").
@@ -226,9 +229,15 @@ void CTextFrontEnd::OnShowWindow(CDialog& dialog, bool visible) {
 
 void CTextFrontEnd::OnControlChanged(CDialog& /*dialog*/, int /*controlId*/) {}
 
-void CTextFrontEnd::OnUpdateWindow(CDialog& /*dialog*/) {
-    // A working window is printed once per pump (and before a question), not at every repaint
-    // request, so that each report gives one set of lines.
+void CTextFrontEnd::OnUpdateWindow(CDialog& dialog) {
+    // A report ends by painting the whole window: its lines appear now, not at the next report.
+    if (!dialog.IsModal()) {
+        DrawChangedRows(dialog);
+    }
+}
+
+void CTextFrontEnd::OnUpdateControl(CDialog& /*dialog*/, int /*controlId*/) {
+    // One control of a report in the making: its line is printed with the rest of the report.
 }
 
 void CTextFrontEnd::PumpPendingMessages() {
@@ -296,6 +305,16 @@ void CConsoleFrontEnd::RunModalLoop(CDialog& dialog) {
             dialog.HandleMessage(Message{MessageKind::SysCommand, command, 0});
         }
     }
+}
+
+void CConsoleFrontEnd::OnDestroyWindow(CDialog& dialog) {
+    if (!dialog.IsModal() && dialog.IsWindowVisible()) {
+        // A Ctrl+C or keys that came after the window's last report were meant for it: they
+        // neither answer the next question nor stop the next working window.
+        m_keys.TakeInterrupt();
+        m_keys.DiscardPending();
+    }
+    CTextFrontEnd::OnDestroyWindow(dialog);
 }
 
 void CConsoleFrontEnd::PumpPendingMessages() {

@@ -15,7 +15,9 @@
 
 namespace kelvaro::platform {
 
-// Draws dialogs as text on a stream. Shared by the console and the unattended front end.
+// Draws dialogs as text on a stream. Shared by the console and the unattended front end. A working
+// window's changed lines are printed when it asks to be painted (the end of each report), and at
+// each pump, before a question and when it closes; the stream is flushed after each.
 class CTextFrontEnd : public CFrontEnd {
 public:
     explicit CTextFrontEnd(std::ostream& out) : m_out(out) {}
@@ -25,6 +27,7 @@ public:
     void OnShowWindow(CDialog& dialog, bool visible) override;
     void OnControlChanged(CDialog& dialog, int controlId) override;
     void OnUpdateWindow(CDialog& dialog) override;
+    void OnUpdateControl(CDialog& dialog, int controlId) override;
     void PumpPendingMessages() override;
 
     // The lines of a dialog as drawn (rows of controls by position, then the button line).
@@ -52,9 +55,10 @@ public:
     virtual int ReadKey() = 0;
     // True once for every Ctrl+C that arrived since the last call; never blocks.
     virtual bool TakeInterrupt() = 0;
-    // Forgets the keys that were typed before now and not read yet. A question takes only the
-    // keys typed while it is shown: an Enter pressed while the fonts were being revised must not
-    // answer the restart prompt that follows. A stream is a script read in order: it keeps all.
+    // Forgets the keys (and a Ctrl+C) that were typed before now and not read yet. A question
+    // takes only the keys typed while it is shown: an Enter pressed while the fonts were being
+    // revised must not answer the restart prompt that follows. A stream is a script read in
+    // order: it keeps all.
     virtual void DiscardPending() {}
 };
 
@@ -91,10 +95,12 @@ private:
 // buttons from left to right, x is the close box and a the system menu's own item; Ctrl+C
 // clicks the stop button of the wait or progress window at the next pump (at a prompt it is Esc).
 // When the input ends, every open and later modal dialog ends with IDCANCEL. Keys typed before a
-// question is shown are dropped (CKeySource::DiscardPending).
+// question is shown are dropped (CKeySource::DiscardPending), and so is a Ctrl+C that came after
+// the last report of a working window: it goes with that window.
 class CConsoleFrontEnd : public CTextFrontEnd {
 public:
     CConsoleFrontEnd(CKeySource& keys, std::ostream& out) : CTextFrontEnd(out), m_keys(keys) {}
+    void OnDestroyWindow(CDialog& dialog) override;
     void RunModalLoop(CDialog& dialog) override;
     void PumpPendingMessages() override;
 

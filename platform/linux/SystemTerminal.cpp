@@ -63,8 +63,10 @@ int CTerminalKeySource::ReadKey() {
 }
 
 void CTerminalKeySource::DiscardPending() {
-    // Type-ahead still in the terminal's input queue; not a terminal: nothing to drop.
+    // Type-ahead still in the terminal's input queue (not a terminal: nothing to drop), and a
+    // Ctrl+C not taken yet.
     tcflush(STDIN_FILENO, TCIFLUSH);
+    g_interrupted = 0;
 }
 
 bool CTerminalKeySource::TakeInterrupt() {

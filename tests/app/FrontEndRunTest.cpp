@@ -6,6 +6,8 @@
 
 #include "app/FrontEndChoice.h"
 #include "app/KelvaroDlg.h"
+#include "app/ProgressDialog.h"
+#include "app/WaitDialog.h"
 #include "discovery/FolderCheckCtrl.h"
 #include "platform/dialog/FrontEnd.h"
 #include "platform/dialog/TextFrontEnd.h"
@@ -139,6 +141,35 @@ TEST_F(FrontEndRunTest, UnattendedRunEndsAtTheFirstMessage) {
     platform::CUnattendedFrontEnd unattended(out);
     EXPECT_EQ(RunWith(unattended), kExitEmptyCatalog);
     EXPECT_TRUE(Contains(out.str(), "改訂元のフォントが存在しません。\n  改訂を中止します。\n"));
+}
+
+TEST(TextReports, EachReportIsOnScreenWhenTheReportReturns) {
+    // The finished bars stay in view for a second after the last report: they must show 100 %
+    // then, and a search report must not wait for the next one to be seen.
+    std::istringstream in;
+    std::ostringstream out;
+    platform::CStreamKeySource keys(in);
+    platform::CConsoleFrontEnd console(keys, out);
+    platform::SetFrontEnd(&console);
+    {
+        CProgressDialog progress;
+        ASSERT_TRUE(progress.Create(nullptr));
+        EXPECT_EQ(progress.ReportProgress(99, 80, "QnVeltoriStdDB.otf", "書き込み"), 0);
+        EXPECT_EQ(progress.ReportProgress(100, 100, "QnVeltoriStdDB.otf", "完了"), 0);
+        const std::string text = out.str();
+        EXPECT_TRUE(Contains(text, "全体の進捗  [##############################]  100%\n"));
+        EXPECT_TRUE(Contains(text, "現在の進捗  [##############################]  100%\n"));
+        EXPECT_TRUE(Contains(text, "  完了\n"));
+        progress.DestroyWindow();
+    }
+    {
+        CWaitDialog wait;
+        ASSERT_TRUE(wait.Create(nullptr));
+        EXPECT_EQ(wait.ReportSearch("/srv/fontsを検索しています。"), 0);
+        EXPECT_TRUE(Contains(out.str(), "  /srv/fontsを検索しています。\n"));
+        wait.DestroyWindow();
+    }
+    platform::SetFrontEnd(nullptr);
 }
 
 struct ChoiceCase {

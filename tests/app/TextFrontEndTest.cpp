@@ -74,7 +74,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 struct ConsoleFixture : ::testing::Test {
     void Use(const std::string& keys) {
-        m_in.str(keys);
+        m_in = std::istringstream(keys);
         SetFrontEnd(&m_console);
     }
     void TearDown() override { SetFrontEnd(nullptr); }
@@ -167,6 +167,83 @@ TEST_F(ConsoleFixture, AQuestionComesAfterTheWorkingWindowsNewestState) {
     ASSERT_NE(state, std::string::npos);
     ASSERT_NE(asked, std::string::npos);
     EXPECT_LT(state, asked);
+}
+
+TEST_F(ConsoleFixture, AReportIsPrintedWhenTheWindowIsPaintedNotAtTheNextPump) {
+    const DialogTemplate t = MakeProgress();
+    Use("");
+    Progress window(t);
+    ASSERT_TRUE(window.CreateModeless(nullptr));
+    window.ShowWindow(SW_SHOW);
+    window.FindControl(kBar)->position = 100;
+    window.SetDlgItemText(kPercent, "100%");
+    const std::string row = "全体の進捗  [##############################]  100%\n";
+    const std::size_t before = m_out.str().size();
+    m_console.OnUpdateControl(window, kPercent);   // one control of the report: not yet
+    EXPECT_EQ(m_out.str().size(), before);
+    window.UpdateWindow();                         // the report is complete: now, and once
+    EXPECT_TRUE(Contains(m_out.str().substr(before), row));
+    const std::string printed = m_out.str();
+    window.UpdateWindow();
+    PumpWaitingMessages();
+    EXPECT_EQ(m_out.str(), printed);
+}
+
+// Keys as a terminal gives them: a Ctrl+C that is waiting comes before any key.
+class LateKeys : public CKeySource {
+public:
+    int ReadKey() override {
+        if (TakeInterrupt()) {
+            return kInterrupt;
+        }
+        if (m_typed.empty()) {
+            return kEndOfInput;
+        }
+        const int key = static_cast<unsigned char>(m_typed.front());
+        m_typed.erase(0, 1);
+        return key;
+    }
+    bool TakeInterrupt() override {
+        const bool was = m_bInterrupt;
+        m_bInterrupt = false;
+        return was;
+    }
+    bool m_bInterrupt = false;
+    std::string m_typed;
+};
+
+TEST(ConsoleFrontEnd, ACtrlCAfterTheLastReportGoesWithItsWindow) {
+    const DialogTemplate progress = MakeProgress();
+    const DialogTemplate question = MakeQuestion();
+    for (const bool nextIsQuestion : {true, false}) {
+        SCOPED_TRACE(nextIsQuestion ? "next a question" : "next a working window");
+        LateKeys keys;
+        std::ostringstream out;
+        CConsoleFrontEnd console(keys, out);
+        SetFrontEnd(&console);
+        {
+            Progress finished(progress);
+            ASSERT_TRUE(finished.CreateModeless(nullptr));
+            finished.ShowWindow(SW_SHOW);
+            PumpWaitingMessages();          // its last report
+            keys.m_bInterrupt = true;       // Ctrl+C, too late for it
+            finished.DestroyWindow();
+            EXPECT_FALSE(finished.m_bCancel);
+        }
+        if (nextIsQuestion) {
+            keys.m_typed = "\n";            // the user's answer: Enter ("はい")
+            Question restart(question, "再起動しますか");
+            EXPECT_EQ(restart.DoModal(), IDOK);
+        } else {
+            Progress next(progress);
+            ASSERT_TRUE(next.CreateModeless(nullptr));
+            next.ShowWindow(SW_SHOW);
+            PumpWaitingMessages();
+            EXPECT_FALSE(next.m_bCancel);   // no stop question of its own accord
+            next.DestroyWindow();
+        }
+        SetFrontEnd(nullptr);
+    }
 }
 
 TEST(UnattendedFrontEnd, AnswersWithTheDefaultButtonOrTheTemplatesAnswer) {
