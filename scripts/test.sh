@@ -2,6 +2,8 @@
 # Builds everything and runs every test.
 # Usage: scripts/test.sh             (build/ , warnings as errors)
 #        scripts/test.sh --sanitize  (build-sanitize/, AddressSanitizer + UndefinedBehaviorSanitizer)
+#        scripts/test.sh --release   (build-release/, the Release configuration a packager builds:
+#                                     -O3, warnings as errors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,6 +19,9 @@ if [ "${1:-}" = --sanitize ]; then
   export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-third-party.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [ "${1:-}" = --release ]; then
+  builddir=build-release
+  extra=(-DCMAKE_BUILD_TYPE=Release)
 fi
 cmake -S . -B "$builddir" "${extra[@]}" >/dev/null
 cmake --build "$builddir" -j "$(nproc)"

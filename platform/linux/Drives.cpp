@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,10 @@ bool GetLogicalDriveStrings(std::string& drives) {
         // The root file system is searched even where the table does not show it (a chroot).
         bool hasRoot = false;
         for (const std::string& r : roots) hasRoot = hasRoot || r == "/";
-        if (!hasRoot) roots.insert(roots.begin(), "/");
+        if (!hasRoot) {
+            roots.emplace_back("/");
+            std::rotate(roots.begin(), roots.end() - 1, roots.end());
+        }
     }
     for (const std::string& root : roots) {
         drives.append(root);

@@ -115,7 +115,8 @@ TEST_F(CatalogTest, PatchPathTooLongForItsFieldIsLeftOutNotCut) {
     while (missing > 0) {
         const std::size_t part = missing - 1 <= 200 ? missing - 1 : 150;
         ASSERT_GT(part, 0u);
-        deep += "/" + std::string(part, 'd');
+        deep += '/';
+        deep.append(part, 'd');
         missing -= part + 1;
     }
     const std::string host = m_folder.Path() + deep + "/host/";

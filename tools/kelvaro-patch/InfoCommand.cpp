@@ -17,6 +17,17 @@ namespace {
 
 std::string TagText(const char* tag) { return NameText(reinterpret_cast<const std::uint8_t*>(tag), 4, false); }
 
+// The text in double quotes (appended piece by piece: GCC 12 at -O3 sees a false overlap in
+// "\"" + text).
+std::string Quoted(const std::string& text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
+    quoted.append(text);
+    quoted.push_back('"');
+    return quoted;
+}
+
 int PatchInfo(const std::string& path, const std::vector<std::uint8_t>& image) {
     CMakeSabunData patch;
     const bool complete = patch.ReadPatchImage(image);
@@ -57,7 +68,7 @@ int PatchInfo(const std::string& path, const std::vector<std::uint8_t>& image) {
             contents = text;
         }
         std::printf("  %-3zu %-6s %5u %4u %12" PRIu32 " %12" PRIu32 " %12" PRIu32 "  %s\n", k++,
-                    ("\"" + TagText(entry->m_szTag) + "\"").c_str(),
+                    Quoted(TagText(entry->m_szTag)).c_str(),
                     static_cast<unsigned>(entry->m_nIndex), static_cast<unsigned>(entry->m_nOffsetRank),
                     entry->m_dwPieceOffset, entry->m_dwNewLength, entry->m_dwNewOffset,
                     contents.c_str());
@@ -84,7 +95,7 @@ int FontInfo(const std::string& path) {
     bool allInside = true;
     for (const auto& table : font.tables) {
         std::printf("  %-3d %-6s 0x%08X %10" PRIu32 " %10" PRIu32 "%s\n", table->m_nDirIndex,
-                    ("\"" + TagText(table->m_szTag) + "\"").c_str(), table->m_dwCheckSum,
+                    Quoted(TagText(table->m_szTag)).c_str(), table->m_dwCheckSum,
                     table->m_dwOffset, table->m_dwLength,
                     table->IsInImage() ? "" : "  (outside the file)");
         allInside = allInside && table->IsInImage();
