@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 namespace kelvaro {
@@ -254,6 +255,14 @@ void CKelvaroDlg::OnBnClickedOk() {
                 auto manager = std::make_unique<COpenTypeManager>();
                 status = manager->UpdateFont(record->szPath, record->dwFontRevision, ProgressProc,
                                              &progress, count, i);
+                if (manager->m_bRestoreFailed) {
+                    // The message below names the failed check; this says what it left behind.
+                    std::cerr << "kelvaro: " << record->szPath
+                              << ": the original font could not be put back after the failed "
+                                 "check; the file may be damaged or missing\n";
+                    ReportRunEvent(std::string("the original could not be put back: ") +
+                                   record->szPath);
+                }
                 manager.reset();
                 ReportFontResult(record->szPath, status, SecondsSince(fontStart));
             } else {

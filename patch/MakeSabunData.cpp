@@ -12,9 +12,13 @@ namespace kelvaro {
 bool CMakeSabunData::LoadFile(const char* pszPath) {
     Clear();
     m_nFileLength = 0;
-    if (pszPath == nullptr || !platform::ReadWholeFile(pszPath, m_pFileData)) return false;
-    if (m_pFileData.empty() ||
-        m_pFileData.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    // A file longer than its length field can hold is refused before anything is allocated.
+    if (pszPath == nullptr ||
+        !platform::ReadWholeFile(pszPath, m_pFileData,
+                                 static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))) {
+        return false;
+    }
+    if (m_pFileData.empty()) {
         m_pFileData.clear();
         return false;
     }

@@ -15,6 +15,7 @@
 #include "otf/TagNameObject.h"
 #include "otf/TagObject.h"
 #include "patch/MakeSabunData.h"
+#include "patch/TemporaryFile.h"
 
 namespace kelvaro {
 
@@ -28,6 +29,9 @@ bool IsAcceptedTableTag(const char* pszTag);
 // Path limits: a found font's path and the temporary file's path (both with their zero byte).
 inline constexpr std::size_t kMaxFontPath = 1024;
 inline constexpr std::size_t kMaxPath = 260;
+
+// The longest installed font file that the update reads (its length is held signed).
+inline constexpr std::uint64_t kMaxFontFileLength = 0x7FFFFFFFu;
 
 class COpenTypeManager : public COpenTypeObject {
 public:
@@ -100,6 +104,9 @@ public:
     std::vector<std::unique_ptr<CTagObject>> m_arrTags;
     std::unique_ptr<CMakeSabunData> m_pPatchData;
     std::uint32_t m_dwWrittenSum = 0;
+    // Set when the check after the copy failed and the original could not be put back either:
+    // the installed file may then be neither the original nor the revised font.
+    bool m_bRestoreFailed = false;
 
 private:
     // Accepts the held image (m_image): offset table, directory, accepted tags, every entry
@@ -119,7 +126,7 @@ private:
     void ReleaseFileData();
 
     std::span<const std::uint8_t> m_image;  // the installed font: m_pFileData or a caller's
-    bool m_bTempCreated = false;            // this update created its temporary file
+    CTemporaryFile m_tempFile;              // the temporary file this update created
 };
 
 }  // namespace kelvaro

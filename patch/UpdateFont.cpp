@@ -10,6 +10,7 @@
 #include "otf/ByteOrder.h"
 #include "patch/OpenTypeManager.h"
 #include "patch/Progress.h"
+#include "patch/TemporaryFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Memory.h"
 
@@ -48,11 +49,13 @@ std::int32_t COpenTypeManager::ReadFontFile(const char* pszFontPath, ProgressCal
                                             void* context, std::int32_t nCount,
                                             std::int32_t nIndex) {
     ResetData();
-    if (pszFontPath == nullptr || !platform::ReadWholeFile(pszFontPath, m_pFileData)) {
+    // A file larger than a font image may be is refused at its size, before anything is
+    // allocated for it.
+    if (pszFontPath == nullptr ||
+        !platform::ReadWholeFile(pszFontPath, m_pFileData, kMaxFontFileLength)) {
         return UPDATE_ERR_READ_FONT;
     }
-    if (m_pFileData.empty() ||
-        m_pFileData.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (m_pFileData.empty()) {
         ReleaseFileData();
         return UPDATE_ERR_READ_FONT;
     }
@@ -252,7 +255,7 @@ std::int32_t COpenTypeManager::BuildNewFont(const char* pszFontPath, const char*
         created = platform::CreateNewFile(szTempPath, revised);
     }
     if (created != platform::CreateResult::Created) return UPDATE_ERR_CREATE_TEMP;
-    m_bTempCreated = true;
+    m_tempFile.Own(szTempPath);
     ReportRevisedFontBuilt(pszFontPath == nullptr ? "" : pszFontPath, revised);
 
     m_dwWrittenSum += SumWholeWords(revised);
@@ -264,7 +267,10 @@ std::int32_t COpenTypeManager::BuildNewFont(const char* pszFontPath, const char*
 std::int32_t COpenTypeManager::VerifyInstalledFont(const char* pszFontPath,
                                                    std::uint32_t dwExpectedSum) {
     std::vector<std::uint8_t> data;
-    if (pszFontPath == nullptr || !platform::ReadWholeFile(pszFontPath, data) || data.empty()) {
+    // No revised font is longer than a patch can say.
+    if (pszFontPath == nullptr ||
+        !platform::ReadWholeFile(pszFontPath, data, std::numeric_limits<std::uint32_t>::max()) ||
+        data.empty()) {
         return UPDATE_ERR_READ_BACK;
     }
     return SumWholeWords(data) == dwExpectedSum ? UPDATE_OK : UPDATE_ERR_CHECKSUM;
@@ -296,31 +302,27 @@ std::int32_t COpenTypeManager::UpdateFont(const char* pszFontPath, std::uint32_t
     if (!CopyPath(szTempPath, platform::GetTempFolder() + TempFileName(0))) {
         return UPDATE_ERR_CREATE_TEMP;
     }
-    m_bTempCreated = false;
-    auto removeTemp = [this, &szTempPath]() {
-        // Only a file that this update created is deleted; one retry for a passing failure.
-        if (m_bTempCreated && !platform::RemoveFile(szTempPath)) platform::RemoveFile(szTempPath);
-        m_bTempCreated = false;
-    };
+    // Only a file that this update created is deleted, and it is deleted whichever way the
+    // update ends, exceptions included.
+    struct RemoveOnExit {
+        CTemporaryFile& file;
+        ~RemoveOnExit() { file.Remove(); }
+    } removeTemp{m_tempFile};
 
     std::int32_t status =
         BuildNewFont(pszFontPath, szPatchPath, szTempPath, callback, context, nCount, nIndex);
-    if (status != UPDATE_OK) {
-        removeTemp();
-        return status;
-    }
-    if (!platform::ReplaceFileContents(szTempPath, pszFontPath)) {
-        removeTemp();
-        return UPDATE_ERR_COPY;
-    }
+    if (status != UPDATE_OK) return status;
+    // The original's owner and permissions, taken before it is replaced, for a restore.
+    platform::FileAttributes original;
+    if (!platform::ReplaceFileContents(szTempPath, pszFontPath, &original)) return UPDATE_ERR_COPY;
     ReportProgress(callback, context, nCount, nIndex, 100, true, pszFontPath, kLine2Copying);
     platform::SleepMilliseconds(kPauseAfterCopyMs);
     status = VerifyInstalledFont(pszFontPath, m_dwWrittenSum);
     if (status != UPDATE_OK) {
-        // The installed copy is not what was written: put the original bytes back.
-        platform::WriteFileAtomically(pszFontPath, m_pFileData);
+        // The installed copy is not what was written: put the original bytes back, as durably
+        // as they were replaced and with the original's owner and permissions.
+        m_bRestoreFailed = !platform::RestoreFileContents(pszFontPath, m_pFileData, original);
     }
-    removeTemp();
     m_arrTags.clear();
     ReleaseFileData();
     return status;

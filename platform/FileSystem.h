@@ -41,18 +41,38 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 // read successfully as zero bytes (callers decide what an empty file means).
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data);
 
+// The same, refusing a file larger than maxSize bytes before anything is allocated for it.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data, std::uint64_t maxSize);
+
 // Result of CreateNewFile.
 enum class CreateResult { Created, Exists, Failed };
 
 // Creates a new file exclusively (never an existing file, never through a link), readable and
 // writable by its owner only, writes all of data with one write and closes it. On Exists the
-// caller picks another name. A file that could not be written whole is removed again (Failed).
+// caller picks another name. A file that could not be written whole is removed again (Failed),
+// also when the write ends in an exception.
 CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t> data);
 
+// Owner and permissions of a file, as a replacement keeps them.
+struct FileAttributes {
+    bool bKnown = false;  // false: nothing was captured
+    std::uint32_t dwOwner = 0;
+    std::uint32_t dwGroup = 0;
+    std::uint32_t dwMode = 0;
+};
+
 // Replaces target with the contents of source without ever leaving target half written: the
-// bytes are written beside target and renamed over it, keeping target's owner and permissions.
-// On failure target is unchanged and nothing is left beside it.
-bool ReplaceFileContents(const std::string& source, const std::string& target);
+// bytes are written beside target, synced, and renamed over it, keeping target's owner and
+// permissions; the folder is synced too. On failure target is unchanged and nothing is left
+// beside it, exceptions included. When replaced is given it receives target's owner and
+// permissions as they were before the replacement.
+bool ReplaceFileContents(const std::string& source, const std::string& target,
+                         FileAttributes* replaced = nullptr);
+
+// Puts data back at path as durably as ReplaceFileContents, with the owner and permissions in
+// attributes (taken before path was replaced) whether or not path exists now.
+bool RestoreFileContents(const std::string& path, std::span<const std::uint8_t> data,
+                         const FileAttributes& attributes);
 
 // Writes data to path atomically in the same way (new file or replacement). Used by the tools.
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
@@ -91,6 +111,12 @@ void FailNthFileOperation(unsigned n);
 
 // Number of file operations counted since the last FailNthFileOperation call.
 unsigned FileOperationCount();
+
+// Like FailNthFileOperation (and counted the same way), but the n-th operation ends in
+// std::bad_alloc, as an allocation failure inside it would: a replacement or restore throws
+// after it has written the file beside its target, the creation of a new file after writing
+// it, every other operation at once.
+void ThrowAtNthFileOperation(unsigned n);
 
 // When on, SleepMilliseconds returns at once and records the pause it was asked for.
 void SkipSleeps(bool skip);

@@ -11,4 +11,12 @@ namespace kelvaro::platform {
 // Makes buffer size bytes long, every byte zero (any earlier contents are dropped).
 void ResizeLargeBuffer(std::vector<std::uint8_t>& buffer, std::size_t size);
 
+namespace testing {
+
+// From now on ResizeLargeBuffer throws std::bad_alloc for more than maxBytes bytes, as a system
+// without that much memory would; 0 lifts the limit.
+void LimitLargeBuffers(std::size_t maxBytes);
+
+}  // namespace testing
+
 }  // namespace kelvaro::platform

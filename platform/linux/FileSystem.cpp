@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <random>
 #include <thread>
 #include <utility>
@@ -26,19 +27,31 @@ namespace {
 // ---- test seams -----------------------------------------------------------------------------
 
 unsigned g_failAt = 0;         // 0: no injected failure
-unsigned g_operationCount = 0;  // file operations since the last FailNthFileOperation
+unsigned g_throwAt = 0;        // 0: no injected exception
+unsigned g_operationCount = 0;  // file operations since the last injection was set
 bool g_skipSleeps = false;
 std::vector<unsigned> g_skippedSleeps;
 std::string g_executableOverride;
 
-// Counts one file operation; true when this one is to fail.
-bool InjectedFailure() {
+enum class Injected { None, Fail, Throw };
+
+// Counts one file operation and tells what is injected into it.
+Injected NextOperation() {
     ++g_operationCount;
     if (g_failAt != 0 && g_operationCount == g_failAt) {
         errno = EIO;
-        return true;
+        return Injected::Fail;
     }
-    return false;
+    if (g_throwAt != 0 && g_operationCount == g_throwAt) return Injected::Throw;
+    return Injected::None;
+}
+
+// Counts one file operation; true when this one is to fail. An injected exception is thrown
+// here.
+bool InjectedFailure() {
+    const Injected injected = NextOperation();
+    if (injected == Injected::Throw) throw std::bad_alloc();
+    return injected == Injected::Fail;
 }
 
 // ---- small RAII helpers ---------------------------------------------------------------------
@@ -66,6 +79,26 @@ private:
     int m_fd;
 };
 
+// A file that this layer has just created: removed again when the object goes away, on every
+// path, exceptions included, unless Keep() was called.
+class CreatedFile {
+public:
+    CreatedFile() = default;
+    ~CreatedFile() {
+        if (m_path.empty()) return;
+        const int saved = errno;
+        ::unlink(m_path.c_str());
+        errno = saved;
+    }
+    CreatedFile(const CreatedFile&) = delete;
+    CreatedFile& operator=(const CreatedFile&) = delete;
+    void Own(const std::string& path) { m_path = path; }
+    void Keep() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
 bool WriteAll(int fd, std::span<const std::uint8_t> data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -80,16 +113,30 @@ bool WriteAll(int fd, std::span<const std::uint8_t> data) {
     return true;
 }
 
-bool ReadAll(int fd, std::vector<std::uint8_t>& data) {
+constexpr std::uint64_t kNoSizeLimit = ~std::uint64_t{0};
+
+bool ReadAll(int fd, std::vector<std::uint8_t>& data, std::uint64_t maxSize = kNoSizeLimit) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+        errno = EFBIG;
+        return false;
+    }
     std::size_t size = 0;
-    // The file may grow or shrink while it is read: read until the end whatever fstat said.
+    // The file may grow or shrink while it is read: read until the end whatever fstat said,
+    // but never past maxSize.
     std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
     ResizeLargeBuffer(data, capacity);
     for (;;) {
         if (size == capacity) {
-            capacity = capacity * 2;
+            if (size > maxSize) {
+                data.clear();
+                errno = EFBIG;
+                return false;
+            }
+            std::uint64_t next = std::uint64_t{capacity} * 2;
+            if (maxSize < next - 1) next = maxSize + 1;
+            capacity = static_cast<std::size_t>(next);
             data.resize(capacity);
         }
         const ssize_t n = ::read(fd, data.data() + size, capacity - size);
@@ -125,11 +172,14 @@ void SyncFolder(const std::string& folder) {
 }
 
 // Writes data beside target (in target's folder) under a fresh name and renames it over target.
-// When target exists its owner and permissions are given to the new file first; when it does
-// not, the new file gets the usual permissions for a new file (0666 less the umask). With
-// durable, the bytes reach the disk before the rename and the rename before the return.
+// The new file gets the owner and permissions in keep when they are known, else those of target
+// when it exists, else the usual permissions for a new file (0666 less the umask). With durable,
+// the bytes reach the disk before the rename and the rename before the return. replaced, when
+// given, receives target's owner and permissions as they were. throwAfterWrite is a test's
+// injected exception, thrown once the file beside target is written.
 bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_t> data,
-                          bool durable) {
+                          bool durable, const FileAttributes* keep, FileAttributes* replaced,
+                          bool throwAfterWrite) {
     // A link is replaced at the file it leads to, not turned into a plain file.
     std::string realTarget = target;
     char resolved[PATH_MAX];
@@ -144,6 +194,15 @@ bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_
         errno = EINVAL;
         return false;
     }
+    FileAttributes attributes;
+    if (targetExists) {
+        attributes.bKnown = true;
+        attributes.dwOwner = targetStat.st_uid;
+        attributes.dwGroup = targetStat.st_gid;
+        attributes.dwMode = targetStat.st_mode & 07777;
+    }
+    if (replaced != nullptr) *replaced = attributes;
+    if (keep != nullptr && keep->bKnown) attributes = *keep;
 
     const std::size_t slash = realTarget.rfind(kPathSeparator);
     const std::string folder = FolderOf(realTarget);
@@ -152,29 +211,29 @@ bool WriteBesideAndRename(const std::string& target, std::span<const std::uint8_
     FileDescriptor fd;
     for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
         temp = folder + "." + base + "." + RandomSuffix() + ".new";
-        const mode_t mode = targetExists ? 0600 : 0666;
+        const mode_t mode = attributes.bKnown ? 0600 : 0666;
         fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fd.Valid() && errno != EEXIST) return false;
     }
     if (!fd.Valid()) return false;
+    // The file beside target is removed again on every path until the rename has taken it.
+    CreatedFile beside;
+    beside.Own(temp);
 
     bool ok = true;
-    if (targetExists) {
-        if (targetStat.st_uid != ::geteuid() || targetStat.st_gid != ::getegid()) {
-            ok = ::fchown(fd.Get(), targetStat.st_uid, targetStat.st_gid) == 0;
+    if (attributes.bKnown) {
+        if (attributes.dwOwner != ::geteuid() || attributes.dwGroup != ::getegid()) {
+            ok = ::fchown(fd.Get(), attributes.dwOwner, attributes.dwGroup) == 0;
         }
-        ok = ok && ::fchmod(fd.Get(), targetStat.st_mode & 07777) == 0;
+        ok = ok && ::fchmod(fd.Get(), static_cast<mode_t>(attributes.dwMode & 07777)) == 0;
     }
     ok = ok && WriteAll(fd.Get(), data);
+    if (ok && throwAfterWrite) throw std::bad_alloc();
     ok = ok && (!durable || ::fsync(fd.Get()) == 0);
     ok = fd.Close() && ok;
     ok = ok && ::rename(temp.c_str(), realTarget.c_str()) == 0;
-    if (!ok) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return false;
-    }
+    if (!ok) return false;
+    beside.Keep();
     if (durable) SyncFolder(folder);
     return true;
 }
@@ -244,34 +303,60 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data) {
     return ReadAll(fd.Get(), data);
 }
 
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data,
+                   std::uint64_t maxSize) {
+    // Opened without waiting, so that a named pipe in place of a file is refused, not waited on.
+    data.clear();
+    if (InjectedFailure()) return false;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) return false;
+    return ReadAll(fd.Get(), data, maxSize);
+}
+
 CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t> data) {
-    if (InjectedFailure()) return CreateResult::Failed;
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return CreateResult::Failed;
     FileDescriptor fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.Valid()) return errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
+    // Removed again on every path until the whole file is written.
+    CreatedFile created;
+    created.Own(path);
     bool ok = ::fchmod(fd.Get(), 0600) == 0;
     ok = ok && WriteAll(fd.Get(), data);
+    if (ok && injected == Injected::Throw) throw std::bad_alloc();
     ok = fd.Close() && ok;
-    if (!ok) {
-        ::unlink(path.c_str());
-        return CreateResult::Failed;
-    }
+    if (!ok) return CreateResult::Failed;
+    created.Keep();
     return CreateResult::Created;
 }
 
-bool ReplaceFileContents(const std::string& source, const std::string& target) {
-    if (InjectedFailure()) return false;
+bool ReplaceFileContents(const std::string& source, const std::string& target,
+                         FileAttributes* replaced) {
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return false;
     std::vector<std::uint8_t> data;
     FileDescriptor fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid() || !ReadAll(fd.Get(), data)) return false;
     fd.Close();
     // The installed font: its replacement must survive a crash right after it.
-    return WriteBesideAndRename(target, data, true);
+    return WriteBesideAndRename(target, data, true, nullptr, replaced,
+                                injected == Injected::Throw);
+}
+
+bool RestoreFileContents(const std::string& path, std::span<const std::uint8_t> data,
+                         const FileAttributes& attributes) {
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return false;
+    return WriteBesideAndRename(path, data, true, &attributes, nullptr,
+                                injected == Injected::Throw);
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
-    if (InjectedFailure()) return false;
-    return WriteBesideAndRename(path, data, false);
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return false;
+    return WriteBesideAndRename(path, data, false, nullptr, nullptr,
+                                injected == Injected::Throw);
 }
 
 bool RemoveFile(const std::string& path) {
@@ -335,6 +420,13 @@ void SetExecutablePathForTesting(const std::string& path) { g_executableOverride
 
 void FailNthFileOperation(unsigned n) {
     g_failAt = n;
+    g_throwAt = 0;
+    g_operationCount = 0;
+}
+
+void ThrowAtNthFileOperation(unsigned n) {
+    g_throwAt = n;
+    g_failAt = 0;
     g_operationCount = 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <new>
 #include <random>
 #include <utility>
 
@@ -25,6 +26,7 @@ using win::Widen;
 // ---- test seams -----------------------------------------------------------------------------
 
 unsigned g_failAt = 0;
+unsigned g_throwAt = 0;
 unsigned g_operationCount = 0;
 bool g_skipSleeps = false;
 std::vector<unsigned> g_skippedSleeps;
@@ -36,6 +38,7 @@ bool InjectedFailure() {
         ::SetLastError(ERROR_IO_DEVICE);
         return true;
     }
+    if (g_throwAt != 0 && g_operationCount == g_throwAt) throw std::bad_alloc();
     return false;
 }
 
@@ -253,6 +256,25 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data) {
     return ReadAll(file.Get(), data);
 }
 
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data,
+                   std::uint64_t maxSize) {
+    data.clear();
+    if (InjectedFailure()) return false;
+    UniqueHandle file(OpenForReading(path));
+    if (!file.Valid()) return false;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > maxSize) {
+        return false;
+    }
+    if (!ReadAll(file.Get(), data)) return false;
+    if (data.size() > maxSize) {
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
 CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t> data) {
     if (InjectedFailure()) return CreateResult::Failed;
     OwnerOnlySecurity security;
@@ -274,14 +296,24 @@ CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t
     return CreateResult::Created;
 }
 
-bool ReplaceFileContents(const std::string& source, const std::string& target) {
+bool ReplaceFileContents(const std::string& source, const std::string& target,
+                         FileAttributes* replaced) {
     if (InjectedFailure()) return false;
+    // The replacement keeps the replaced file's security descriptor itself; nothing more is
+    // captured here.
+    if (replaced != nullptr) *replaced = FileAttributes{};
     std::vector<std::uint8_t> data;
     {
         UniqueHandle file(OpenForReading(source));
         if (!file.Valid() || !ReadAll(file.Get(), data)) return false;
     }
     return WriteBesideAndReplace(target, data, true);
+}
+
+bool RestoreFileContents(const std::string& path, std::span<const std::uint8_t> data,
+                         const FileAttributes& /*attributes*/) {
+    if (InjectedFailure()) return false;
+    return WriteBesideAndReplace(path, data, true);
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
@@ -360,6 +392,13 @@ void SetExecutablePathForTesting(const std::string& path) { g_executableOverride
 
 void FailNthFileOperation(unsigned n) {
     g_failAt = n;
+    g_throwAt = 0;
+    g_operationCount = 0;
+}
+
+void ThrowAtNthFileOperation(unsigned n) {
+    g_throwAt = n;
+    g_failAt = 0;
     g_operationCount = 0;
 }
 

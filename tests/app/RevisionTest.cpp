@@ -375,5 +375,37 @@ TEST_F(RevisionTest, PatchThatCannotBeReadGivesItsMessageWithThePatchName) {
     EXPECT_EQ(testsupport::TestFolder::Read(font), InstalledFont(kVeltori));
 }
 
+TEST_F(RevisionTest, FailedRestoreAfterTheCheckIsNamedOnStandardError) {
+    PutPatch(kVeltori);
+    const std::string font = InstallFont(kVeltori, 1, "fonts");
+    // At the copy's report (while the window still shows the report before it) the installed
+    // copy is changed, so the check fails; the restore that follows (the second file operation
+    // after the report) fails too.
+    bool armed = false;
+    m_front.SetPumpHook([&](platform::CScriptedFrontEnd&) {
+        for (platform::CDialog* window : platform::CDialog::GetWindows()) {
+            if (armed || window->GetTemplate().id != IDD_PROGRESS_DIALOG) continue;
+            if (window->GetDlgItemText(IDC_EDIT_CURRENT_PERCENT) == "90%") {
+                testsupport::TestFolder::Write(font, {'x', 'y', 'z', 'w'});
+                platform::testing::FailNthFileOperation(2);
+                armed = true;
+            }
+        }
+    });
+    ScriptUpToRevision();
+    m_front.Click(IDD_END_DIALOG, IDOK);
+    ::testing::internal::CaptureStderr();
+    const int status = Run();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(armed);
+    // Message and exit status as for any failed check, and one line that names the file.
+    EXPECT_EQ(status, UPDATE_ERR_CHECKSUM);
+    EXPECT_EQ(ShownText(4, IDC_STATIC_MESSAGE), BuildResultText(UPDATE_ERR_CHECKSUM, font.c_str()));
+    EXPECT_NE(errors.find(font + ": the original font could not be put back"), std::string::npos)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(testsupport::TestFolder::Read(font), (testsupport::Bytes{'x', 'y', 'z', 'w'}));
+}
+
 }  // namespace
 }  // namespace kelvaro::apptest

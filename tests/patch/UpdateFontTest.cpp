@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "otf/ByteOrder.h"
 #include "patch/FontRebuilder.h"
 #include "patch/OpenTypeManager.h"
+#include "platform/Memory.h"
 #include "tests/patch/EngineFixture.h"
 
 namespace kelvaro {
@@ -209,6 +211,7 @@ TEST(UpdateFontTest, ExistingFilesInTheTemporaryFolderAreNeverTouched) {
 struct Tamperer {
     std::string path;
     bool remove = false;
+    bool failRestore = false;  // the restore after the failed check fails as well
     static std::int32_t Callback(std::int32_t, std::int32_t step, const char*, const char*,
                                  void* context) {
         auto* self = static_cast<Tamperer*>(context);
@@ -220,23 +223,43 @@ struct Tamperer {
                 other[20] = static_cast<std::uint8_t>(other[20] + 1);
                 testsupport::TestFolder::Write(self->path, other);
             }
+            // After this report: the check reads the file back, then the restore writes it.
+            if (self->failRestore) platform::testing::FailNthFileOperation(2);
         }
         return 0;
     }
 };
 
 TEST(UpdateFontTest, FailedCheckAfterTheCopyPutsTheOriginalBack) {
-    const std::pair<bool, std::int32_t> cases[] = {{false, UPDATE_ERR_CHECKSUM},
-                                                   {true, UPDATE_ERR_READ_BACK}};
-    for (const auto& [remove, status] : cases) {
+    struct Case {
+        bool remove;
+        bool failRestore;
+        std::int32_t status;
+    };
+    const Case cases[] = {{false, false, UPDATE_ERR_CHECKSUM},
+                          {true, false, UPDATE_ERR_READ_BACK},
+                          {false, true, UPDATE_ERR_CHECKSUM},
+                          {true, true, UPDATE_ERR_READ_BACK}};
+    for (const auto& c : cases) {
         const FontPair pair = MakePair(600);
         UpdateSetup setup(pair);
-        Tamperer tamperer{setup.FontPath(), remove};
+        ASSERT_EQ(::chmod(setup.FontPath().c_str(), 0640), 0);
+        Tamperer tamperer{setup.FontPath(), c.remove, c.failRestore};
         COpenTypeManager manager;
         EXPECT_EQ(manager.UpdateFont(setup.FontPath().c_str(), 0, &Tamperer::Callback, &tamperer, 1, 0),
-                  status);
-        EXPECT_EQ(setup.InstalledBytes(), pair.oldFont) << remove;
+                  c.status);
+        EXPECT_EQ(manager.m_bRestoreFailed, c.failRestore) << c.remove;
         EXPECT_TRUE(setup.TempEntries().empty());
+        if (c.failRestore) {
+            // Not hidden: the manager says so, and the file is what the tampering left.
+            EXPECT_NE(setup.InstalledBytes(), pair.oldFont) << c.remove;
+            continue;
+        }
+        EXPECT_EQ(setup.InstalledBytes(), pair.oldFont) << c.remove;
+        // The original's permissions, also when the file had vanished.
+        struct stat st {};
+        ASSERT_EQ(::stat(setup.FontPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.remove;
     }
 }
 
@@ -275,6 +298,69 @@ TEST(UpdateFontTest, EveryFailedFileOperationLeavesAWholeFontAndNoTemporaryFile)
         ASSERT_EQ(fonts.size(), 1u) << n;
         EXPECT_EQ(fonts[0].name, "QnVeltoriStdDB.otf") << n;
     }
+}
+
+TEST(UpdateFontTest, AnExceptionInAnyFileOperationLeavesAWholeFontAndNoFileBehind) {
+    const FontPair pair = MakePair(600);
+    std::uint32_t operations = 0;
+    {
+        UpdateSetup setup(pair);
+        Recorder recorder;
+        platform::testing::ThrowAtNthFileOperation(0);
+        ASSERT_EQ(Update(setup, recorder), UPDATE_OK);
+        operations = platform::testing::FileOperationCount();
+    }
+    bool thrownAfterCreation = false;
+    for (std::uint32_t n = 1; n <= operations + 1; ++n) {
+        UpdateSetup setup(pair);
+        Recorder recorder;
+        platform::testing::ThrowAtNthFileOperation(n);
+        std::int32_t status = -1;
+        bool thrown = false;
+        try {
+            status = Update(setup, recorder);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+            thrownAfterCreation = thrownAfterCreation || n > 2;
+        }
+        platform::testing::FailNthFileOperation(0);
+        // The original or the complete revised font (an exception may come after the copy).
+        const Bytes installed = setup.InstalledBytes();
+        EXPECT_TRUE(installed == pair.oldFont || installed == pair.newFont) << n;
+        if (!thrown) {
+            EXPECT_EQ(installed == pair.newFont, status == UPDATE_OK) << n;
+        }
+        EXPECT_TRUE(setup.TempEntries().empty()) << n;
+        std::vector<platform::FolderEntry> fonts;
+        ASSERT_TRUE(platform::ListFolder(setup.Folder().Path() + "fonts/", fonts));
+        ASSERT_EQ(fonts.size(), 1u) << n;
+        EXPECT_EQ(fonts[0].name, "QnVeltoriStdDB.otf") << n;
+    }
+    // The exceptions came also while the temporary file and the file beside the font existed.
+    EXPECT_TRUE(thrownAfterCreation);
+}
+
+TEST(UpdateFontTest, FilesTooLargeAreRefusedBeforeAnythingIsAllocated) {
+    // Sparse files: they take no room, and reading them whole would take gigabytes.
+    const FontPair pair = MakePair(600);
+    const std::uintmax_t tooLarge = std::uintmax_t{1} << 31;
+    platform::testing::LimitLargeBuffers(std::size_t{64} << 20);
+    {
+        UpdateSetup setup(pair);
+        std::filesystem::resize_file(setup.FontPath(), tooLarge);
+        Recorder recorder;
+        EXPECT_EQ(Update(setup, recorder), UPDATE_ERR_READ_FONT);
+        EXPECT_TRUE(recorder.reports.empty());
+        EXPECT_EQ(std::filesystem::file_size(setup.FontPath()), tooLarge);
+    }
+    {
+        UpdateSetup setup(pair);
+        std::filesystem::resize_file(setup.PatchPath(), tooLarge);
+        Recorder recorder;
+        EXPECT_EQ(Update(setup, recorder), UPDATE_ERR_READ_PATCH);
+        EXPECT_EQ(setup.InstalledBytes(), pair.oldFont);
+    }
+    platform::testing::LimitLargeBuffers(0);
 }
 
 TEST(UpdateFontTest, PathsThatDoNotFitAreRefused) {
