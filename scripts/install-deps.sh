@@ -4,6 +4,9 @@
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev pkg-config libwxgtk3.2-dev xvfb xauth
       fonts-noto-cjk fontconfig nlohmann-json3-dev help2man)
+# The Windows programs: MinGW-w64 (posix thread model), Wine to test them, GoogleTest's sources
+# to build it with the cross compiler, zip for the bundle.
+pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest zip)
 # The Windows GUI tests under Wine draw the caption buttons with Wine's own fonts.
 pkgs+=(fonts-wine)
 if [ "${1:-}" = bench ]; then
@@ -22,4 +25,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The 32-bit Wine for the i686 build's tests comes from the i386 architecture; where it cannot
+# be installed the i686 programs are still built, only not tested.
+if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed' &&
+   [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  { dpkg --add-architecture i386 && apt-get update -qq &&
+    apt-get install -y -qq --no-install-recommends wine32:i386; } ||
+    echo "wine32 could not be installed: the i686 Windows build is not tested" >&2
 fi

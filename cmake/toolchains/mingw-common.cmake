@@ -22,3 +22,6 @@ find_program(KELVARO_WINE NAMES wine)
 if(KELVARO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KELVARO_WINE})
 endif()
+
+# Header-only libraries of the build machine, handed to the cross build one by one.
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/../windows-packages/nlohmann_json CACHE PATH "" FORCE)
