@@ -26,12 +26,3 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The 32-bit Wine for the i686 build's tests comes from the i386 architecture; where it cannot
-# be installed the i686 programs are still built, only not tested.
-if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed' &&
-   [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  { dpkg --add-architecture i386 && apt-get update -qq &&
-    apt-get install -y -qq --no-install-recommends wine32:i386; } ||
-    echo "wine32 could not be installed: the i686 Windows build is not tested" >&2
-fi
