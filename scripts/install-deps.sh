@@ -4,6 +4,9 @@
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev pkg-config libwxgtk3.2-dev xvfb xauth
       fonts-noto-cjk fontconfig nlohmann-json3-dev help2man)
+# The Windows programs: MinGW-w64 (posix thread model), Wine to test them, GoogleTest's sources
+# to build it with the cross compiler, zip for the bundle.
+pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest zip)
 # The Windows GUI tests under Wine draw the caption buttons with Wine's own fonts.
 pkgs+=(fonts-wine)
 if [ "${1:-}" = bench ]; then

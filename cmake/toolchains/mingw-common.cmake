@@ -18,7 +18,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The programs' own test and run commands go through Wine on the build machine.
-find_program(KELVARO_WINE NAMES wine)
+# The 64-bit programs run under wine64 itself; the i686 ones need the 32-bit loader.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  find_program(KELVARO_WINE NAMES wine64 wine)
+else()
+  find_program(KELVARO_WINE NAMES wine)
+endif()
 if(KELVARO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KELVARO_WINE})
 endif()
+
+# Header-only libraries of the build machine, handed to the cross build one by one.
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/../windows-packages/nlohmann_json CACHE PATH "" FORCE)

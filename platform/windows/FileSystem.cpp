@@ -410,3 +410,66 @@ std::vector<unsigned> TakeSkippedSleeps() { return std::exchange(g_skippedSleeps
 
 }  // namespace testing
 }  // namespace kelvaro::platform
+
+// ---- run logs ----------------------------------------------------------------------------------
+
+namespace kelvaro::platform {
+namespace {
+bool g_failAppendFiles = false;
+}  // namespace
+
+CAppendFile::~CAppendFile() { Close(); }
+
+CreateResult CAppendFile::Open(const std::string& path, OpenMode mode) {
+    Close();
+    if (g_failAppendFiles || path.empty()) return CreateResult::Failed;
+    OwnerOnlySecurity security;
+    // Append access only: every write goes to the end, also when another writer appends too.
+    // The name itself is opened, never what a link leads to.
+    HANDLE handle = ::CreateFileW(win::LongPath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, security.Get(),
+                                  mode == OpenMode::CreateNew ? CREATE_NEW : OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::Exists
+                                                                           : CreateResult::Failed;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        // A device, a pipe, a folder or a link is never written to as a log.
+        ::CloseHandle(handle);
+        return CreateResult::Failed;
+    }
+    // Kernel handles fit in 32 bits, also in a 64-bit process.
+    m_fd = static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+    return CreateResult::Created;
+}
+
+bool CAppendFile::Append(std::string_view text) {
+    if (m_fd < 0 || g_failAppendFiles) return false;
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(m_fd));
+    return WriteAll(handle, std::span<const std::uint8_t>(
+                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void CAppendFile::Close() {
+    if (m_fd >= 0) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(m_fd)));
+        m_fd = -1;
+    }
+}
+
+std::string GetMachineName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!::GetComputerNameW(name, &size)) return std::string();
+    return win::Narrow(std::wstring_view(name, size));
+}
+
+namespace testing {
+void FailAppendFiles(bool fail) { g_failAppendFiles = fail; }
+}  // namespace testing
+
+}  // namespace kelvaro::platform
