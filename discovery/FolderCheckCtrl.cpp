@@ -65,9 +65,7 @@ bool CFolderCheckCtrl::BuildCatalog() {
 
         const std::string strPatchPath = strHost + entry.name;
         auto pEntry = std::make_unique<PatchCatalogEntry>();
-        std::memset(pEntry.get(), 0, sizeof(PatchCatalogEntry));
-        // A path too long for the record is left out rather than cut short.
-        if (!CopyField(pEntry->szPatchPath, strPatchPath)) continue;
+        pEntry->szPatchPath = strPatchPath;
         const std::string strFontFile = std::string(discovery::StemOf(entry.name)) + ".otf";
         if (!CopyField(pEntry->szFontFileName, strFontFile)) continue;
 

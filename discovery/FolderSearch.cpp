@@ -137,11 +137,6 @@ void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::
     if (discovery::FontCandidateRow(strName) < 0) return;
 
     const std::string strPath = strFolder + strName;
-    // A path too long for the record is passed over rather than cut short.
-    if (strPath.size() >= sizeof(FoundFontRecord::szPath)) {
-        ReportRunEvent("candidate " + strPath + " passed over: path too long");
-        return;
-    }
     // A file already recorded under another path is not opened again; a file whose identity
     // cannot be had could not be told apart from one recorded, so it is passed over.
     platform::FileIdentity identity;
@@ -184,8 +179,7 @@ void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::
         }
         ReportRunEvent("candidate " + strPath + " taken for " + pEntry->szFontFileName);
         auto pRecord = std::make_unique<FoundFontRecord>();
-        std::memset(pRecord.get(), 0, sizeof(FoundFontRecord));
-        std::memcpy(pRecord->szPath, strPath.data(), strPath.size());
+        pRecord->szPath = strPath;
         pRecord->bSkip = 0;
         pRecord->dwFontRevision = dwRevision;
         m_arrFoundFonts.push_back(std::move(pRecord));

@@ -389,19 +389,20 @@ TEST_F(SearchTest, EachFileIsRecordedOnceWhateverPathReachesItFirst) {
     }
 }
 
-TEST_F(SearchTest, AFontPathTooLongForItsRecordIsPassedOver) {
+TEST_F(SearchTest, ALongFontPathIsFoundWhole) {
     PutPatch("QnVeltoriStdDB.pa", kVeltori);
     const std::string root = Folder("drive");
     std::string deep = "drive";
     for (int i = 0; i < 5; ++i) deep += "/" + std::string(200, static_cast<char>('a' + i));
-    const std::string tooLong = PutFont(deep + "/QnVeltoriStdDB.otf", kVeltori);
-    ASSERT_GE(tooLong.size(), sizeof(FoundFontRecord::szPath));
-    const std::string fits = PutFont("drive/QnVeltoriStdDB.otf", kVeltori);
+    deep += "/";
+    for (int i = 0; i < 10; ++i) deep += "フォント";
+    const std::string longPath = PutFont(deep + "/QnVeltoriStdDB.otf", kVeltori);
+    ASSERT_GE(longPath.size(), 1100u);
     Drives({root});
 
     Recorder recorder;
     EXPECT_TRUE(Search(recorder));
-    EXPECT_EQ(FoundPaths(), std::vector<std::string>{fits});
+    EXPECT_EQ(FoundPaths(), std::vector<std::string>{longPath});
 }
 
 TEST_F(SearchTest, ARootListedTwiceIsWalkedOnce) {

@@ -1,6 +1,6 @@
 // The whole program, run by the unattended front end over temporary drive trees: one installed
-// file reached through several paths is listed and revised once, and hostile huge candidates
-// are passed over.
+// file reached through several paths is listed and revised once, hostile huge candidates are
+// passed over, and long paths go through the search, the catalogue and the revision whole.
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "platform/dialog/FrontEnd.h"
 #include "platform/dialog/TextFrontEnd.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/PatchBuilder.h"
 
 namespace kelvaro::apptest {
 namespace {
@@ -139,6 +140,36 @@ TEST_F(WholeRunTest, HugeCandidatesAreNeitherListedNorRead) {
         EXPECT_EQ(std::filesystem::file_size(h.path), h.size);
         std::filesystem::remove(h.path);
     }
+}
+
+TEST_F(WholeRunTest, LongJapanesePathsAreCataloguedFoundAndRevised) {
+    // The program in a folder whose host path is over 300 bytes of UTF-8.
+    const std::string part = "フォント改訂プログラム";  // 33 bytes
+    std::string relative = "program";
+    for (int i = 0; i < 9; ++i) relative += "/" + part;
+    relative += "/";
+    const std::string program = m_folder.Path() + relative;
+    ASSERT_GE((program + "host/" + kVeltori.patchFile).size(), 300u);
+    platform::testing::SetExecutablePathForTesting(program + ExeName());
+    const Bytes patch = testsupport::MakePatch(InstalledFont(kVeltori), RevisedFont(kVeltori),
+                                               kVeltori.fontName, kVeltori.revision)
+                            .Build();
+    ASSERT_TRUE(testsupport::TestFolder::Write(
+        m_folder.File(relative + "host/" + kVeltori.patchFile), patch));
+
+    // The font six folders deep, its path over 1100 bytes.
+    std::string folder;
+    for (int level = 0; level < 6; ++level) {
+        folder += (level == 0 ? "" : "/") + std::to_string(level);
+        for (int i = 0; i < 6; ++i) folder += part;
+    }
+    const std::string font = InstallFont(kVeltori, 1, folder);
+    ASSERT_GE(font.size(), 1100u);
+
+    EXPECT_EQ(RunUnattended(), 0) << m_output;
+    EXPECT_EQ(Count(m_output, ". " + font + "\n"), 1u) << m_output;
+    EXPECT_EQ(Count(m_output, kSuccess), 1u) << m_output;
+    EXPECT_EQ(testsupport::TestFolder::Read(font), RevisedFont(kVeltori));
 }
 
 }  // namespace
