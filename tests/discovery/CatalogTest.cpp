@@ -1,4 +1,6 @@
 // The patch catalogue of `host`, the singleton and the accessors.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -81,11 +83,38 @@ TEST_F(CatalogTest, OnlyPlainFilesWithAnExactPatchNameAndAValidHeaderCount) {
     EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontName, "QnVeltoriStd-DB");
 }
 
-TEST_F(CatalogTest, SymbolicLinkNamedLikeAPatchIsNotOpened) {
+TEST_F(CatalogTest, SymbolicLinkToARegularFileIsAPatchFileAndNoOtherLinkIs) {
     const std::string real = PutPatch("elsewhere/QnVeltoriStdDB.pa", kVeltori);
+    const std::string folder = Folder("elsewhere/folder.pa");
     Folder("app/host");
-    ASSERT_EQ(::symlink(real.c_str(), (HostFolder() + "QnVeltoriStdDB.pa").c_str()), 0);
-    EXPECT_EQ(GetFolderCheckCtrl()->GetCatalogCount(), 0);
+    struct Case {
+        const char* name;      // a patch file name of the target table
+        std::string target;    // what the link leads to
+        bool catalogued;
+    };
+    const Case cases[] = {
+        {"QnVeltoriStdDB.pa", real, true},
+        {"QnKarumeStd-Medium.pa", folder, false},
+        {"QnSelvaStd-UB.pa", m_folder.Path() + "no-such-file.pa", false},
+        {"QnDoravinStd-XB.pa", "/dev/null", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::symlink(c.target.c_str(), (HostFolder() + c.name).c_str()), 0) << c.name;
+    }
+    CFolderCheckCtrl* ctrl = GetFolderCheckCtrl();
+    std::vector<std::string> catalogued;
+    for (int k = 0; k < ctrl->GetCatalogCount(); ++k) {
+        catalogued.push_back(ctrl->GetCatalogEntry(k)->szPatchPath);
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        if (c.catalogued) expected.push_back(HostFolder() + c.name);
+    }
+    EXPECT_EQ(catalogued, expected);
+    ASSERT_EQ(ctrl->GetCatalogCount(), 1);
+    EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontFileName, "QnVeltoriStdDB.otf");
+    EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontName, kVeltori.fontName.c_str());
+    EXPECT_EQ(ctrl->GetCatalogEntry(0)->dwFontRevision, kVeltori.revision);
 }
 
 TEST_F(CatalogTest, MissingOrEmptyHostGivesAnEmptyCatalogue) {
