@@ -70,7 +70,7 @@ std::vector<InventoryItem> TakeInventory(const CFolderCheckCtrl& folderCheck) {
             items.push_back(std::move(item));
             continue;
         }
-        const PatchCatalogEntry* entry = folderCheck.FindCatalogEntry(record->szPath);
+        const PatchCatalogEntry* entry = folderCheck.FindCatalogEntry(record->szPath.c_str());
         std::vector<std::uint8_t> font;
         std::vector<std::uint8_t> patch;
         if (entry == nullptr || !platform::ReadWholeFile(item.strPath, font)) {

@@ -38,7 +38,7 @@ std::string PatchFileNameFor(const char* pszFontPath) {
     if (entry == nullptr) {
         return std::string();
     }
-    return FileNameOf(entry->szPatchPath);
+    return FileNameOf(entry->szPatchPath.c_str());
 }
 
 const InventoryRequest* g_pInventoryRequest = nullptr;
@@ -197,7 +197,7 @@ bool CKelvaroDlg::OnInitDialog() {
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        m_listFonts.InsertItem(i, folderCheck->GetFoundFont(i)->szPath);
+        m_listFonts.InsertItem(i, folderCheck->GetFoundFont(i)->szPath.c_str());
     }
     wait.DestroyWindow();
     InvalidateRect(false);
@@ -253,8 +253,8 @@ void CKelvaroDlg::OnBnClickedOk() {
                 ReportRunEvent(std::string("revising ") + record->szPath);
                 const auto fontStart = std::chrono::steady_clock::now();
                 auto manager = std::make_unique<COpenTypeManager>();
-                status = manager->UpdateFont(record->szPath, record->dwFontRevision, ProgressProc,
-                                             &progress, count, i);
+                status = manager->UpdateFont(record->szPath.c_str(), record->dwFontRevision,
+                                             ProgressProc, &progress, count, i);
                 if (manager->m_bRestoreFailed) {
                     // The message below names the failed check; this says what it left behind.
                     std::cerr << "kelvaro: " << record->szPath
@@ -276,7 +276,8 @@ void CKelvaroDlg::OnBnClickedOk() {
         progress.DestroyWindow();
     }
 
-    const std::string result = BuildResultText(status, record == nullptr ? nullptr : record->szPath);
+    const std::string result =
+        BuildResultText(status, record == nullptr ? nullptr : record->szPath.c_str());
     ReportRunEvent("result: " + result);
     platform::BroadcastFontChange();
     ReportRunEvent("fonts-changed notice sent");

@@ -3,22 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kelvaro {
 
-// One usable patch file of the folder `host`. Plain, zero-filled record.
+// One usable patch file of the folder `host`. Created value-initialised (every field zero or
+// empty). The path is held whole, whatever its length; the other texts keep fixed widths.
 struct PatchCatalogEntry {
-    char szPatchPath[260];      // full path of the patch file
-    char szFontFileName[260];   // patch file stem followed by ".otf"
-    char szFontName[260];       // font name of the patch header, at most 32 bytes, zero-terminated
-    std::uint32_t dwFontRevision;  // head fontRevision of the font the patch revises (host order)
+    std::string szPatchPath;          // full path of the patch file
+    char szFontFileName[260] = {};    // patch file stem followed by ".otf"
+    char szFontName[260] = {};        // font name of the patch header, at most 32 bytes
+    std::uint32_t dwFontRevision = 0; // head fontRevision of the font the patch revises (host order)
 };
 
-// One installed target font found by the search. Plain, zero-filled record.
+// One installed target font found by the search. Created value-initialised; the path is held
+// whole, whatever its length.
 struct FoundFontRecord {
-    char szPath[1024];            // full path of the installed font file
-    std::int32_t bSkip;           // nonzero: the controller passes over this record
-    std::uint32_t dwFontRevision; // installed font's head fontRevision
+    std::string szPath;               // full path of the installed font file
+    std::int32_t bSkip = 0;           // nonzero: the controller passes over this record
+    std::uint32_t dwFontRevision = 0; // installed font's head fontRevision
 };
 
 // Result of one font's revision; 0 is success, every other value ends the revision run.

@@ -52,8 +52,9 @@ bool CFolderCheckCtrl::BuildCatalog() {
     }
 
     for (const platform::FolderEntry& entry : entries) {
-        // Folders, links and anything else that is not a plain file are never patch files.
-        if (entry.kind != platform::EntryKind::File) continue;
+        // Folders, devices and anything else that is not a regular file are never patch files;
+        // a symbolic link is one when it leads to a regular file.
+        if (entry.kind == platform::EntryKind::Directory) continue;
         bool bTarget = false;
         for (int i = 0; i < kTargetCount && !bTarget; ++i) {
             bTarget = entry.name == g_szTargetPatches[i];
@@ -64,10 +65,11 @@ bool CFolderCheckCtrl::BuildCatalog() {
         }
 
         const std::string strPatchPath = strHost + entry.name;
+        if (entry.kind != platform::EntryKind::File && !platform::IsRegularFile(strPatchPath)) {
+            continue;
+        }
         auto pEntry = std::make_unique<PatchCatalogEntry>();
-        std::memset(pEntry.get(), 0, sizeof(PatchCatalogEntry));
-        // A path too long for the record is left out rather than cut short.
-        if (!CopyField(pEntry->szPatchPath, strPatchPath)) continue;
+        pEntry->szPatchPath = strPatchPath;
         const std::string strFontFile = std::string(discovery::StemOf(entry.name)) + ".otf";
         if (!CopyField(pEntry->szFontFileName, strFontFile)) continue;
 

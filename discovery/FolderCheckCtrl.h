@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "contracts/Contracts.h"
+#include "platform/FileSystem.h"
 
 namespace kelvaro {
 
@@ -82,8 +84,17 @@ public:
     std::vector<std::unique_ptr<FoundFontRecord>> m_arrFoundFonts;
     std::vector<std::unique_ptr<PatchCatalogEntry>> m_arrCatalog;
     std::vector<std::unique_ptr<std::string>> m_arrDownloadFiles;
+    // What the search has already recorded, by identity, so that a file reached through a
+    // second path (a hard link, a bind mount, a file system mounted twice, nested drive roots)
+    // is recorded once, under the path that reached it first.
+    std::set<platform::FileIdentity> m_setFoundFonts;
+    std::set<platform::FileIdentity> m_setDownloadFiles;
+    // The folders of the fixed drives: walked as drives of their own, once each, and never
+    // again from a folder above them.
+    std::set<platform::FileIdentity> m_setDriveFolders;
 
 private:
+    bool IsDriveRootFolder(const platform::FolderEntry& entry, const std::string& strPath) const;
     void ExamineFontFile(const std::string& strFolder, const std::string& strName);
     void ExamineDownloadFile(const std::string& strFolder, const std::string& strName);
 };

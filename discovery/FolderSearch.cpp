@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,22 @@ bool CFolderCheckCtrl::EnumFixedDrives(SearchCallback callback, void* pUserData)
 }
 
 bool CFolderCheckCtrl::SearchDrives(SearchCallback callback, void* pUserData) {
+    m_setDriveFolders.clear();
+    for (const auto& [nOffset, drive] : m_mapDrives) {
+        platform::FileIdentity identity;
+        if (platform::GetFileIdentity(drive.strRoot, identity)) m_setDriveFolders.insert(identity);
+    }
+    // Two roots that are the same folder (the same file system mounted twice, a bind mount, two
+    // names of one folder) are walked once, at the first of them.
+    std::set<platform::FileIdentity> walked;
     for (const auto& [nOffset, drive] : m_mapDrives) {
         const std::string strRoot = drive.strRoot;
+        platform::FileIdentity identity;
+        if (platform::GetFileIdentity(strRoot, identity) && !walked.insert(identity).second) {
+            ReportRunEvent("drive " + strRoot +
+                           " passed over: the same folder as a drive before it");
+            continue;
+        }
         const auto start = std::chrono::steady_clock::now();
         const bool bCompleted = SearchFolder(strRoot.c_str(), callback, pUserData, 0);
         if (HasRunEventSink()) {
@@ -71,6 +86,18 @@ bool CFolderCheckCtrl::SearchDrives(SearchCallback callback, void* pUserData) {
         if (!bCompleted) return false;
     }
     return true;
+}
+
+bool CFolderCheckCtrl::IsDriveRootFolder(const platform::FolderEntry& entry,
+                                         const std::string& strPath) const {
+    if (m_setDriveFolders.empty()) return false;
+    platform::FileIdentity identity;
+    if (entry.identity) {
+        identity = *entry.identity;
+    } else if (!platform::GetFileIdentity(strPath, identity)) {
+        return false;
+    }
+    return m_setDriveFolders.count(identity) != 0;
 }
 
 bool CFolderCheckCtrl::SearchFolder(const char* pszFolder, SearchCallback callback,
@@ -91,6 +118,9 @@ bool CFolderCheckCtrl::SearchFolder(const char* pszFolder, SearchCallback callba
                 !Report(callback, pUserData, strSub, kSearchingText)) {
                 return false;
             }
+            // A drive root that lies inside this drive is walked as a drive of its own, with
+            // the whole depth from its root, and not a second time from here.
+            if (IsDriveRootFolder(entry, strSub)) continue;
             if (!SearchFolder(strSub.c_str(), callback, pUserData, nDepth + 1)) return false;
             continue;
         }
@@ -107,9 +137,15 @@ void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::
     if (discovery::FontCandidateRow(strName) < 0) return;
 
     const std::string strPath = strFolder + strName;
-    // A path too long for the record is passed over rather than cut short.
-    if (strPath.size() >= sizeof(FoundFontRecord::szPath)) {
-        ReportRunEvent("candidate " + strPath + " passed over: path too long");
+    // A file already recorded under another path is not opened again; a file whose identity
+    // cannot be had could not be told apart from one recorded, so it is passed over.
+    platform::FileIdentity identity;
+    if (!platform::GetFileIdentity(strPath, identity)) {
+        ReportRunEvent("candidate " + strPath + " passed over: it cannot be looked at");
+        return;
+    }
+    if (m_setFoundFonts.count(identity) != 0) {
+        ReportRunEvent("candidate " + strPath + " passed over: the same file was found before");
         return;
     }
     for (const auto& pEntry : m_arrCatalog) {
@@ -143,11 +179,11 @@ void CFolderCheckCtrl::ExamineFontFile(const std::string& strFolder, const std::
         }
         ReportRunEvent("candidate " + strPath + " taken for " + pEntry->szFontFileName);
         auto pRecord = std::make_unique<FoundFontRecord>();
-        std::memset(pRecord.get(), 0, sizeof(FoundFontRecord));
-        std::memcpy(pRecord->szPath, strPath.data(), strPath.size());
+        pRecord->szPath = strPath;
         pRecord->bSkip = 0;
         pRecord->dwFontRevision = dwRevision;
         m_arrFoundFonts.push_back(std::move(pRecord));
+        m_setFoundFonts.insert(identity);
         return;
     }
 }
@@ -157,6 +193,11 @@ void CFolderCheckCtrl::ExamineDownloadFile(const std::string& strFolder,
     if (!discovery::IsProductCodeName(strName)) return;
     const std::string strPath = strFolder + strName;
     if (!discovery::HasDownloadMarker(strPath)) return;
+    platform::FileIdentity identity;
+    if (!platform::GetFileIdentity(strPath, identity) ||
+        !m_setDownloadFiles.insert(identity).second) {
+        return;
+    }
     m_arrDownloadFiles.push_back(std::make_unique<std::string>(strPath));
 }
 

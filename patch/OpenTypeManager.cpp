@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "otf/ByteOrder.h"
+#include "otf/HeadInfoObject.h"
 #include "otf/TagHeadObject.h"
 #include "platform/FileSystem.h"
 
@@ -61,20 +62,103 @@ bool DirectoryFits(const COpenTypeHeader& header, std::span<const std::uint8_t> 
 
 }  // namespace
 
+namespace {
+
+// The most of a name table that its parse can reach: the records (at most 65535 of 12 bytes
+// after the 6-byte header) and the strings (a 16-bit storage offset, string offset and
+// length). Bytes beyond it never change the outcome, so they are never read.
+constexpr std::uint32_t kNameTableReadLimit = 1u << 20;
+
+// Reads the table of the directory entry at entryOffset of directory into a small image of its
+// own: the entry, pointed at the table's bytes just behind it, and those bytes, at most
+// readLimit of the table's length. The outcome of reading the entry from that image is the
+// one the whole file would give, as long as nothing beyond readLimit is looked at. False when
+// the table does not lie within the file or cannot be read.
+bool ReadTableImage(const platform::FileReader& file, std::span<const std::uint8_t> directory,
+                    std::size_t entryOffset, std::uint32_t readLimit,
+                    std::vector<std::uint8_t>& image) {
+    const CByteReader reader(directory);
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    if (!reader.U32(entryOffset + 8, offset) || !reader.U32(entryOffset + 12, length)) {
+        return false;
+    }
+    if (length > kMaxTableLength ||
+        static_cast<std::uint64_t>(offset) + length > file.Size()) {
+        return false;
+    }
+    const std::uint32_t kept = length < readLimit ? length : readLimit;
+    // The padding behind the table is taken where the file holds it, as the whole image would.
+    const std::uint64_t padded = static_cast<std::uint64_t>(Align4(static_cast<std::int32_t>(kept)));
+    const std::uint64_t available = file.Size() - offset;
+    const std::size_t count = static_cast<std::size_t>(padded < available ? padded : available);
+    constexpr std::size_t kEntrySize = 16;
+    image.assign(kEntrySize + count, 0);
+    std::memcpy(image.data(), directory.data() + entryOffset, 8);  // tag and checkSum
+    PutBigEndian32(image.data() + 8, static_cast<std::uint32_t>(kEntrySize));
+    PutBigEndian32(image.data() + 12, kept);
+    return file.ReadAt(offset, std::span<std::uint8_t>(image).subspan(kEntrySize));
+}
+
+}  // namespace
+
 bool COpenTypeManager::IdentifyFont(const char* pszPath, const PatchCatalogEntry& entry,
                                     std::uint32_t& dwRevision) {
     ResetData();
-    if (pszPath == nullptr || !platform::ReadWholeFile(pszPath, m_pFileData)) return false;
-    if (m_pFileData.empty() ||
-        m_pFileData.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        ReleaseFileData();
+    if (pszPath == nullptr) return false;
+    // Only the offset table, the directory, head and name are read: a file of any size costs
+    // what those hold, and a file longer than a font image may be is passed over at its size.
+    platform::FileReader file;
+    if (!file.Open(pszPath)) return false;
+    if (file.Size() == 0 ||
+        file.Size() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
         return false;
     }
-    m_nFileLength = static_cast<std::int32_t>(m_pFileData.size());
-    m_image = m_pFileData;
-    const bool result = IdentifyHeldImage(entry, dwRevision);
-    ReleaseFileData();
-    return result;
+    m_nFileLength = static_cast<std::int32_t>(file.Size());
+
+    constexpr std::size_t kOffsetTableSize = 12;
+    if (file.Size() < kOffsetTableSize) return false;
+    std::vector<std::uint8_t> directory(kOffsetTableSize);
+    if (!file.ReadAt(0, directory)) return false;
+    m_header.SetOwner(this);
+    if (!m_header.ReadHeader(directory)) return false;
+    const std::size_t directorySize = kOffsetTableSize + 16u * m_header.m_wNumTables;
+    if (directorySize > file.Size()) return false;
+    directory.resize(directorySize);
+    if (!file.ReadAt(kOffsetTableSize,
+                     std::span<std::uint8_t>(directory).subspan(kOffsetTableSize))) {
+        return false;
+    }
+
+    std::vector<std::uint8_t> table;
+    bool revisionFound = false;
+    for (std::size_t i = 0; i < m_header.m_wNumTables && !revisionFound; ++i) {
+        const std::size_t at = kOffsetTableSize + 16 * i;
+        if (!EntryTagIs(directory, at, "head")) continue;
+        // A head table shorter than its fixed part, or outside the file, is refused with the
+        // revision left alone; only the fixed part is read.
+        std::uint32_t length = 0;
+        CByteReader(directory).U32(at + 12, length);
+        if (length < kHeadTableSize) continue;
+        if (!ReadTableImage(file, directory, at, static_cast<std::uint32_t>(kHeadTableSize),
+                            table)) {
+            continue;
+        }
+        m_image = table;
+        revisionFound = CheckHeadRevision(0, entry, dwRevision);
+        m_image = {};
+    }
+    if (!revisionFound) return false;
+    for (std::size_t i = 0; i < m_header.m_wNumTables; ++i) {
+        const std::size_t at = kOffsetTableSize + 16 * i;
+        if (!EntryTagIs(directory, at, "name")) continue;
+        if (!ReadTableImage(file, directory, at, kNameTableReadLimit, table)) continue;
+        m_image = table;
+        const bool matched = CheckNameRecord(0, entry);
+        m_image = {};
+        if (matched) return true;
+    }
+    return false;
 }
 
 bool COpenTypeManager::IdentifyImage(std::span<const std::uint8_t> image,

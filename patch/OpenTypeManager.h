@@ -26,8 +26,7 @@ extern const char g_szTableTags[kTableTagCount][5];
 // True when the four tag bytes, taken as a text, equal one of g_szTableTags exactly.
 bool IsAcceptedTableTag(const char* pszTag);
 
-// Path limits: a found font's path and the temporary file's path (both with their zero byte).
-inline constexpr std::size_t kMaxFontPath = 1024;
+// The temporary file's path limit, with its zero byte. Font and patch paths have none.
 inline constexpr std::size_t kMaxPath = 260;
 
 // The longest installed font file that the update reads (its length is held signed).

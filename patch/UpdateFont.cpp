@@ -279,9 +279,7 @@ std::int32_t COpenTypeManager::VerifyInstalledFont(const char* pszFontPath,
 std::int32_t COpenTypeManager::UpdateFont(const char* pszFontPath, std::uint32_t /*dwRevision*/,
                                           ProgressCallback callback, void* context,
                                           std::int32_t nCount, std::int32_t nIndex) {
-    if (pszFontPath == nullptr || std::strlen(pszFontPath) >= kMaxFontPath) {
-        return UPDATE_ERR_READ_FONT;
-    }
+    if (pszFontPath == nullptr) return UPDATE_ERR_READ_FONT;
     if (ReadFontFile(pszFontPath, callback, context, nCount, nIndex) != UPDATE_OK) {
         ResetData();
         return UPDATE_ERR_READ_FONT;
@@ -292,11 +290,7 @@ std::int32_t COpenTypeManager::UpdateFont(const char* pszFontPath, std::uint32_t
     // The bytes just read must still be the release that the patch revises: a font that was
     // revised already (reached again through another path or a link) is left as it is.
     if (!IsReleaseOf(*entry)) return UPDATE_ERR_READ_FONT;
-    char szPatchPath[kMaxPath] = {};
-    if (std::memchr(entry->szPatchPath, 0, sizeof(entry->szPatchPath)) == nullptr) {
-        return UPDATE_ERR_READ_PATCH;
-    }
-    std::memcpy(szPatchPath, entry->szPatchPath, sizeof(szPatchPath));
+    const std::string strPatchPath = entry->szPatchPath;
 
     char szTempPath[kMaxPath] = {};
     if (!CopyPath(szTempPath, platform::GetTempFolder() + TempFileName(0))) {
@@ -310,7 +304,8 @@ std::int32_t COpenTypeManager::UpdateFont(const char* pszFontPath, std::uint32_t
     } removeTemp{m_tempFile};
 
     std::int32_t status =
-        BuildNewFont(pszFontPath, szPatchPath, szTempPath, callback, context, nCount, nIndex);
+        BuildNewFont(pszFontPath, strPatchPath.c_str(), szTempPath, callback, context, nCount,
+                     nIndex);
     if (status != UPDATE_OK) return status;
     // The original's owner and permissions, taken before it is replaced, for a restore.
     platform::FileAttributes original;

@@ -6,6 +6,7 @@
 // kPathSeparator.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,14 +29,64 @@ enum class EntryKind {
     Other,      // a symbolic link, a mount point, a device, a socket...: never walked or opened
 };
 
+// What makes a file or folder itself, whatever path reaches it: two paths lead to the same
+// file or folder exactly when their identities are equal (hard links, bind mounts, a file
+// system mounted twice, nested drive roots). On Linux the device and inode numbers; on Windows
+// the volume serial number and the file index.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct FolderEntry {
     std::string name;
     EntryKind kind = EntryKind::Other;
+    // The identity of a Directory entry where the listing can give it without extra cost;
+    // absent otherwise (callers then ask GetFileIdentity).
+    std::optional<FileIdentity> identity;
 };
 
 // Lists one folder ("." and ".." are left out). Order: whatever the system returns.
 // False when the folder cannot be opened.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// The identity of the file or folder at path, links followed. False when it cannot be had.
+bool GetFileIdentity(const std::string& path, FileIdentity& identity);
+
+// True when path leads to a regular file, also through symbolic links (not a folder, a
+// device, a pipe or a dangling link).
+bool IsRegularFile(const std::string& path);
+
+// An existing regular file opened for reading ranges of it, closed when the object goes.
+// Nothing is read until asked for, so a file of any size costs only what is read of it.
+// Opening counts as one file operation of the fault injection below; reads do not.
+class FileReader {
+public:
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Opens path (links followed) without waiting on pipes or devices; false when it cannot
+    // be opened or is not a regular file. An open file is closed first.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_handle != kNoHandle; }
+    // The file's length in bytes when it was opened.
+    std::uint64_t Size() const { return m_size; }
+    // The identity of the open file.
+    const FileIdentity& Identity() const { return m_identity; }
+    // Reads exactly out.size() bytes from offset into out; false when the file cannot give
+    // them all (a read error, or the range runs past the end).
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+private:
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t m_handle = kNoHandle;  // the system's handle of the open file
+    std::uint64_t m_size = 0;
+    FileIdentity m_identity;
+};
 
 // Reads a whole file with one read. False when it cannot be opened or read; an empty file is
 // read successfully as zero bytes (callers decide what an empty file means).
@@ -106,7 +157,8 @@ void SetExecutablePathForTesting(const std::string& path);
 
 // Fault injection: the n-th file operation from now on (1 = the next one) fails as the system
 // would fail it; 0 switches injection off. Every call of ReadWholeFile, CreateNewFile,
-// ReplaceFileContents, WriteFileAtomically and RemoveFile counts as one operation.
+// ReplaceFileContents, WriteFileAtomically and RemoveFile, and every FileReader::Open, counts
+// as one operation.
 void FailNthFileOperation(unsigned n);
 
 // Number of file operations counted since the last FailNthFileOperation call.

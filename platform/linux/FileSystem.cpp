@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -67,6 +68,8 @@ public:
         m_fd = fd;
     }
     int Get() const { return m_fd; }
+    // Gives up ownership without closing.
+    void Release() { m_fd = -1; }
     bool Valid() const { return m_fd >= 0; }
     bool Close() {
         if (m_fd < 0) return true;
@@ -271,7 +274,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
         } else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
             struct statx st {};
             if (::statx(dirFd.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                        STATX_TYPE | STATX_MNT_ID, &st) == 0) {
+                        STATX_TYPE | STATX_INO | STATX_MNT_ID, &st) == 0) {
                 const bool mountRoot =
                     (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                     (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -285,12 +288,76 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
                     item.kind = EntryKind::File;
                 } else if (S_ISDIR(st.stx_mode) && !mountRoot && !otherMount) {
                     item.kind = EntryKind::Directory;
+                    if ((st.stx_mask & STATX_INO) != 0) {
+                        item.identity = FileIdentity{
+                            static_cast<std::uint64_t>(
+                                ::makedev(st.stx_dev_major, st.stx_dev_minor)),
+                            st.stx_ino};
+                    }
                 }
             }
         }
         entries.push_back(std::move(item));
     }
     ::closedir(dir);
+    return true;
+}
+
+bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FileReader::~FileReader() { Close(); }
+
+void FileReader::Close() {
+    if (m_handle != kNoHandle) ::close(static_cast<int>(m_handle));
+    m_handle = kNoHandle;
+    m_size = 0;
+    m_identity = {};
+}
+
+bool FileReader::Open(const std::string& path) {
+    Close();
+    if (InjectedFailure()) return false;
+    // Opened without waiting, so that a named pipe in place of a file is refused, not waited on.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) return false;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+    m_size = static_cast<std::uint64_t>(st.st_size);
+    m_identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                              static_cast<std::uint64_t>(st.st_ino)};
+    m_handle = fd.Get();
+    fd.Release();
+    return true;
+}
+
+bool FileReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    if (m_handle == kNoHandle) return false;
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::uint64_t at = offset + done;
+        if (at < offset || at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+            return false;
+        }
+        const ssize_t n = ::pread(static_cast<int>(m_handle), out.data() + done, out.size() - done,
+                                  static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;  // the file ends before the range does
+        done += static_cast<std::size_t>(n);
+    }
     return true;
 }
 

@@ -1,4 +1,6 @@
 // The patch catalogue of `host`, the singleton and the accessors.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -43,7 +45,7 @@ TEST_F(CatalogTest, AllFivePatchesAreCataloguedInListingOrderWithTheirHeaders) {
         const std::string stem = name.substr(0, name.size() - 3);
         int row = 0;
         while (g_szTargetPatches[row] != name) ++row;
-        EXPECT_STREQ(entry->szPatchPath, (HostFolder() + name).c_str());
+        EXPECT_EQ(entry->szPatchPath, HostFolder() + name);
         EXPECT_STREQ(entry->szFontFileName, (stem + ".otf").c_str());
         EXPECT_STREQ(entry->szFontName, ("Font" + std::to_string(row)).c_str());
         EXPECT_EQ(entry->dwFontRevision, 0x00010000u + static_cast<std::uint32_t>(row));
@@ -51,8 +53,9 @@ TEST_F(CatalogTest, AllFivePatchesAreCataloguedInListingOrderWithTheirHeaders) {
         for (std::size_t b = std::strlen(entry->szFontName); b < sizeof entry->szFontName; ++b) {
             ASSERT_EQ(entry->szFontName[b], '\0');
         }
-        for (std::size_t b = std::strlen(entry->szPatchPath); b < sizeof entry->szPatchPath; ++b) {
-            ASSERT_EQ(entry->szPatchPath[b], '\0');
+        for (std::size_t b = std::strlen(entry->szFontFileName); b < sizeof entry->szFontFileName;
+             ++b) {
+            ASSERT_EQ(entry->szFontFileName[b], '\0');
         }
         // The lookup by an installed file name finds the entry of the same stem.
         EXPECT_EQ(ctrl->FindCatalogEntry(("/usr/share/fonts/" + stem + ".otf").c_str()), entry);
@@ -80,11 +83,38 @@ TEST_F(CatalogTest, OnlyPlainFilesWithAnExactPatchNameAndAValidHeaderCount) {
     EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontName, "QnVeltoriStd-DB");
 }
 
-TEST_F(CatalogTest, SymbolicLinkNamedLikeAPatchIsNotOpened) {
+TEST_F(CatalogTest, SymbolicLinkToARegularFileIsAPatchFileAndNoOtherLinkIs) {
     const std::string real = PutPatch("elsewhere/QnVeltoriStdDB.pa", kVeltori);
+    const std::string folder = Folder("elsewhere/folder.pa");
     Folder("app/host");
-    ASSERT_EQ(::symlink(real.c_str(), (HostFolder() + "QnVeltoriStdDB.pa").c_str()), 0);
-    EXPECT_EQ(GetFolderCheckCtrl()->GetCatalogCount(), 0);
+    struct Case {
+        const char* name;      // a patch file name of the target table
+        std::string target;    // what the link leads to
+        bool catalogued;
+    };
+    const Case cases[] = {
+        {"QnVeltoriStdDB.pa", real, true},
+        {"QnKarumeStd-Medium.pa", folder, false},
+        {"QnSelvaStd-UB.pa", m_folder.Path() + "no-such-file.pa", false},
+        {"QnDoravinStd-XB.pa", "/dev/null", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::symlink(c.target.c_str(), (HostFolder() + c.name).c_str()), 0) << c.name;
+    }
+    CFolderCheckCtrl* ctrl = GetFolderCheckCtrl();
+    std::vector<std::string> catalogued;
+    for (int k = 0; k < ctrl->GetCatalogCount(); ++k) {
+        catalogued.push_back(ctrl->GetCatalogEntry(k)->szPatchPath);
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        if (c.catalogued) expected.push_back(HostFolder() + c.name);
+    }
+    EXPECT_EQ(catalogued, expected);
+    ASSERT_EQ(ctrl->GetCatalogCount(), 1);
+    EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontFileName, "QnVeltoriStdDB.otf");
+    EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontName, kVeltori.fontName.c_str());
+    EXPECT_EQ(ctrl->GetCatalogEntry(0)->dwFontRevision, kVeltori.revision);
 }
 
 TEST_F(CatalogTest, MissingOrEmptyHostGivesAnEmptyCatalogue) {
@@ -106,28 +136,28 @@ TEST_F(CatalogTest, FontNameOfThirtyTwoBytesIsKeptWhole) {
     EXPECT_EQ(entry->dwFontRevision, 0x00020000u);
 }
 
-TEST_F(CatalogTest, PatchPathTooLongForItsFieldIsLeftOutNotCut) {
-    // A program folder whose host path leaves room for a 259-byte patch path (which fits the
-    // 260-byte field with its zero) but not for a 260-byte one.
-    const std::size_t hostLength = 260 - std::strlen("QnVeltoriStdDB.pa");
-    std::string deep = "app";
-    std::size_t missing = hostLength - m_folder.Path().size() - deep.size() - std::strlen("/host/");
-    while (missing > 0) {
-        const std::size_t part = missing - 1 <= 200 ? missing - 1 : 150;
-        ASSERT_GT(part, 0u);
-        deep += '/';
-        deep.append(part, 'd');
-        missing -= part + 1;
+TEST_F(CatalogTest, LongPatchPathsAreCataloguedWhole) {
+    // Japanese folder names take three bytes a character in UTF-8: host paths around and far
+    // beyond 260 bytes.
+    const std::string folderName = "フォント改訂プログラム";  // 33 bytes
+    for (const std::size_t folders : {std::size_t{1}, std::size_t{7}, std::size_t{10}}) {
+        ReleaseFolderCheckCtrl();
+        std::string deep = "app" + std::to_string(folders);
+        for (std::size_t i = 0; i < folders; ++i) deep += "/" + folderName;
+        const std::string host = m_folder.Path() + deep + "/host/";
+        if (folders == 10) {
+            ASSERT_GE(host.size(), 300u);
+        }
+        platform::testing::SetExecutablePathForTesting(m_folder.Path() + deep + "/kelvaro");
+        Put(deep + "/host/QnVeltoriStdDB.pa", MakePatchFor(kVeltori));
+        CFolderCheckCtrl* ctrl = GetFolderCheckCtrl();
+        ASSERT_EQ(ctrl->GetCatalogCount(), 1) << host.size();
+        EXPECT_EQ(ctrl->GetCatalogEntry(0)->szPatchPath, host + "QnVeltoriStdDB.pa");
+        EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontFileName, "QnVeltoriStdDB.otf");
+        EXPECT_EQ(ctrl->GetCatalogEntry(0)->dwFontRevision, kVeltori.revision);
+        EXPECT_EQ(ctrl->FindCatalogEntry((host + "QnVeltoriStdDB.otf").c_str()),
+                  ctrl->GetCatalogEntry(0));
     }
-    const std::string host = m_folder.Path() + deep + "/host/";
-    ASSERT_EQ(host.size(), hostLength);
-    platform::testing::SetExecutablePathForTesting(m_folder.Path() + deep + "/kelvaro");
-    Put(deep + "/host/QnVeltoriStdDB.pa", MakePatchFor(kVeltori));           // 260 bytes
-    Put(deep + "/host/QnSelvaStd-UB.pa", MakePatchFor({"QnSelvaStd-UB", 1}));  // 259 bytes
-    CFolderCheckCtrl* ctrl = GetFolderCheckCtrl();
-    ASSERT_EQ(ctrl->GetCatalogCount(), 1);
-    EXPECT_EQ(std::string(ctrl->GetCatalogEntry(0)->szPatchPath), host + "QnSelvaStd-UB.pa");
-    EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontFileName, "QnSelvaStd-UB.otf");
 }
 
 TEST_F(CatalogTest, FindCatalogEntryMatchesTheStemPrefixCaseSensitively) {

@@ -328,27 +328,81 @@ TEST_F(SearchTest, NestedMountIsNotWalkedFromItsParent) {
     EXPECT_TRUE(Search(recorder));
     EXPECT_EQ(FoundPaths(), std::vector<std::string>{real});
 
-    // Listed as a drive of its own, the mount is walked as one (the same file, a second path).
+    // Listed as a drive of its own, the mount is walked as one, and the folder it shows is not
+    // walked again from the first drive: the file is recorded once, under the mount's path.
     ReleaseFolderCheckCtrl();
     Drives({root, mountPoint});
     Recorder again;
     EXPECT_TRUE(Search(again));
-    EXPECT_EQ(FoundPaths(), (std::vector<std::string>{real, mountPoint + "QnVeltoriStdDB.otf"}));
+    EXPECT_EQ(FoundPaths(), std::vector<std::string>{mountPoint + "QnVeltoriStdDB.otf"});
+
+    // Listed first, the mount is walked first; the same folder reached as a second drive root
+    // is not walked again.
+    ReleaseFolderCheckCtrl();
+    Drives({mountPoint, root + "a"});
+    Recorder third;
+    EXPECT_TRUE(Search(third));
+    EXPECT_EQ(FoundPaths(), std::vector<std::string>{mountPoint + "QnVeltoriStdDB.otf"});
 }
 
-TEST_F(SearchTest, AFontPathTooLongForItsRecordIsPassedOver) {
+TEST_F(SearchTest, EachFileIsRecordedOnceWhateverPathReachesItFirst) {
+    PutPatch("QnVeltoriStdDB.pa", kVeltori);
+    const std::string root = Folder("drive");
+    const std::string font = PutFont("drive/fonts/QnVeltoriStdDB.otf", kVeltori);
+    const std::string download = Put("drive/ProgramData/Quentlar/Fonts/Download/add/40311", {1});
+    // A second name of the drive folder.
+    const std::string alias = m_folder.Path() + "alias";
+    ASSERT_EQ(::symlink(root.c_str(), alias.c_str()), 0);
+    // Hard links of the font and of the download file on another drive.
+    const std::string other = Folder("other");
+    const std::string linked = other + "QnVeltoriStdDB-copy.otf";
+    ASSERT_EQ(::link(font.c_str(), linked.c_str()), 0);
+    const std::string linkedDownload = Folder("other/x/Quentlar/Fonts/Download/add") + "40311";
+    ASSERT_EQ(::link(download.c_str(), linkedDownload.c_str()), 0);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> drives;
+        std::string font;      // the one path recorded for the font
+        std::string download;  // and for the download file
+    };
+    const Case cases[] = {
+        {"one drive", {root}, font, download},
+        // A root inside another is walked as a drive of its own and not from its parent.
+        {"nested root after its parent", {root, root + "fonts"}, font, download},
+        {"nested root before its parent", {root + "fonts", root}, font, download},
+        {"two names of one folder", {alias, root}, alias + "/fonts/QnVeltoriStdDB.otf",
+         alias + "/ProgramData/Quentlar/Fonts/Download/add/40311"},
+        {"hard links met first", {other, root}, linked, linkedDownload},
+        {"hard links met last", {root, other}, font, download},
+    };
+    for (const Case& c : cases) {
+        ReleaseFolderCheckCtrl();
+        Drives(c.drives);
+        Recorder recorder;
+        EXPECT_TRUE(Search(recorder)) << c.what;
+        EXPECT_EQ(FoundPaths(), std::vector<std::string>{c.font}) << c.what;
+        EXPECT_EQ(DownloadPaths(), std::vector<std::string>{c.download}) << c.what;
+        // Every root still gets its text, and every fixed root its entry in the map.
+        EXPECT_EQ(recorder.texts.size() - recorder.WalkTexts().size(), c.drives.size()) << c.what;
+        EXPECT_EQ(GetFolderCheckCtrl()->m_mapDrives.size(), c.drives.size()) << c.what;
+    }
+}
+
+TEST_F(SearchTest, ALongFontPathIsFoundWhole) {
     PutPatch("QnVeltoriStdDB.pa", kVeltori);
     const std::string root = Folder("drive");
     std::string deep = "drive";
     for (int i = 0; i < 5; ++i) deep += "/" + std::string(200, static_cast<char>('a' + i));
-    const std::string tooLong = PutFont(deep + "/QnVeltoriStdDB.otf", kVeltori);
-    ASSERT_GE(tooLong.size(), sizeof(FoundFontRecord::szPath));
-    const std::string fits = PutFont("drive/QnVeltoriStdDB.otf", kVeltori);
+    deep += "/";
+    for (int i = 0; i < 10; ++i) deep += "フォント";
+    const std::string longPath = PutFont(deep + "/QnVeltoriStdDB.otf", kVeltori);
+    ASSERT_GE(longPath.size(), 1100u);
     Drives({root});
 
     Recorder recorder;
     EXPECT_TRUE(Search(recorder));
-    EXPECT_EQ(FoundPaths(), std::vector<std::string>{fits});
+    EXPECT_EQ(FoundPaths(), std::vector<std::string>{longPath});
 }
 
 TEST_F(SearchTest, ARootListedTwiceIsWalkedOnce) {

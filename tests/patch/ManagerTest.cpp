@@ -47,8 +47,7 @@ TEST(ManagerTest, FindTagObjectMatchesTheWholeTag) {
 }
 
 PatchCatalogEntry Entry(const char* fontName, std::uint32_t revision) {
-    PatchCatalogEntry entry;
-    std::memset(&entry, 0, sizeof(entry));
+    PatchCatalogEntry entry{};
     std::strcpy(entry.szFontName, fontName);
     entry.dwFontRevision = revision;
     return entry;

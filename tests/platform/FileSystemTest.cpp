@@ -167,6 +167,72 @@ TEST_F(FileSystemTest, ListFolderTellsFilesFoldersAndLinksApart) {
     EXPECT_FALSE(ListFolder(m_dir + "missing/", entries));
 }
 
+TEST_F(FileSystemTest, FileReaderReadsExactRangesAndTellsTheFileItHolds) {
+    const std::string path = m_dir + "f";
+    ASSERT_EQ(CreateNewFile(path, Bytes("0123456789")), CreateResult::Created);
+    ASSERT_EQ(::link(path.c_str(), (m_dir + "hard").c_str()), 0);
+    ASSERT_EQ(::symlink(path.c_str(), (m_dir + "soft").c_str()), 0);
+    ASSERT_EQ(::mkfifo((m_dir + "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((m_dir + "sub").c_str(), 0700), 0);
+
+    FileReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.Size(), 10u);
+    struct Range {
+        std::uint64_t offset;
+        std::size_t length;
+        const char* expected;  // null: refused
+    };
+    const Range ranges[] = {
+        {0, 4, "0123"}, {6, 4, "6789"}, {9, 1, "9"}, {10, 0, ""}, {7, 4, nullptr},
+        {10, 1, nullptr}, {~std::uint64_t{0} - 1, 4, nullptr},
+    };
+    for (const Range& r : ranges) {
+        std::vector<std::uint8_t> out(r.length, 0xEE);
+        EXPECT_EQ(reader.ReadAt(r.offset, out), r.expected != nullptr) << r.offset;
+        if (r.expected != nullptr) {
+            EXPECT_EQ(out, Bytes(r.expected)) << r.offset;
+        }
+    }
+
+    // The same file under every name has one identity; another file has another.
+    FileIdentity identity;
+    ASSERT_TRUE(GetFileIdentity(path, identity));
+    EXPECT_EQ(reader.Identity(), identity);
+    for (const char* name : {"hard", "soft"}) {
+        FileIdentity other;
+        ASSERT_TRUE(GetFileIdentity(m_dir + name, other));
+        EXPECT_EQ(other, identity) << name;
+    }
+    FileIdentity folder;
+    ASSERT_TRUE(GetFileIdentity(m_dir + "sub", folder));
+    EXPECT_NE(folder, identity);
+    EXPECT_FALSE(GetFileIdentity(m_dir + "missing", folder));
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(ListFolder(m_dir, entries));
+    for (const auto& e : entries) {
+        if (e.name == "sub") {
+            EXPECT_EQ(e.identity, std::optional<FileIdentity>(folder));
+        }
+    }
+
+    // Only regular files are opened or count as regular files, links followed.
+    EXPECT_TRUE(IsRegularFile(m_dir + "soft"));
+    for (const char* name : {"pipe", "sub", "missing"}) {
+        EXPECT_FALSE(reader.Open(m_dir + name)) << name;
+        EXPECT_FALSE(reader.IsOpen()) << name;
+        EXPECT_FALSE(IsRegularFile(m_dir + name)) << name;
+    }
+    std::vector<std::uint8_t> out(1);
+    EXPECT_FALSE(reader.ReadAt(0, out));
+
+    // Opening counts as one file operation.
+    testing::FailNthFileOperation(1);
+    EXPECT_FALSE(reader.Open(path));
+    EXPECT_TRUE(reader.Open(path));
+    ::rmdir((m_dir + "sub").c_str());
+}
+
 TEST_F(FileSystemTest, FaultInjectionFailsExactlyTheNthOperation) {
     const std::string path = m_dir + "f";
     ASSERT_EQ(CreateNewFile(path, Bytes("abc")), CreateResult::Created);

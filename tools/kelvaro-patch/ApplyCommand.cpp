@@ -93,8 +93,7 @@ int RunApplyCommand(int argc, char** argv) {
         return Fail(UPDATE_ERR_READ_PATCH, "apply: %s: %s", patchPath.c_str(),
                     StatusText(UPDATE_ERR_READ_PATCH));
     }
-    PatchCatalogEntry entry;
-    std::memset(&entry, 0, sizeof(entry));
+    PatchCatalogEntry entry{};
     std::memcpy(entry.szFontName, szName, sizeof(szName));
     entry.dwFontRevision = dwPatchRevision;
     std::vector<std::uint8_t> font;
