@@ -104,7 +104,7 @@ std::string CommandLineHelp() {
            "Every switch has a Linux form (--list) and a Windows form (/list).\n"
            "  --unattended, /unattended  run without asking anyone: every found font is revised\n"
            "                             and the system is never restarted (the same as\n"
-           "                             KELVARO_FRONTEND=unattended)\n"
+           "                             KELVARO_FRONTEND=unattended, which it overrides)\n"
            "  --list, /list              inventory only: print each found font with its path,\n"
            "                             installed revision, the revision its patch gives and\n"
            "                             whether a run would revise it; nothing is changed\n"
@@ -126,7 +126,10 @@ std::string CommandLineHelp() {
            "  22     the user stopped before any font was revised\n"
            "  23     no usable patch file in host\n"
            "  24     no installed font that a patch revises was found\n"
-           "  30     --list: at least one font waits to be revised (0: none waits)\n";
+           "  25     nobody can be asked (no display, no terminal) and no unattended run was\n"
+           "         asked for; nothing was done\n"
+           "  26     the run was stopped by an internal fault\n"
+           "  30     --list: at least one installed font waits to be revised (0: none waits)\n";
 }
 
 std::optional<int> HandleCommandLine(const std::vector<std::string>& args,

@@ -30,6 +30,7 @@ protected:
         }
         const std::string errFile = m_folder.File("stderr.txt");
         const std::string command = "env -i PATH=/usr/bin:/bin KELVARO_NO_RESTART=1 "
+                                    "TMPDIR='" + m_folder.TempPath() + "' "
                                     "KELVARO_DRIVES='" + Drive(1) + "' " + variables + " '" +
                                     program + "' </dev/null 2>'" + errFile + "'";
         ProgramRun run;
