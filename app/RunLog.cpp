@@ -58,7 +58,10 @@ std::string CRunLog::FileName(std::chrono::system_clock::time_point time, int n)
     std::snprintf(text, sizeof(text), "%04d%02u%02u-%02u%02u%02u", t.year, t.month, t.day, t.hour,
                   t.minute, t.second);
     std::string name = std::string(kLogPrefix) + text;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) {
+        name += '-';
+        name += std::to_string(n);
+    }
     return name + kLogSuffix;
 }
 

@@ -51,8 +51,11 @@ int CWaitDialog::ReportSearch(std::string text) {
     }
     m_strStatus = std::move(text);
     UpdateData(false);
+    // The answer is the one given above: a click that the repaint below lets through is asked
+    // about at the next report, never taken as a confirmed stop.
+    const int result = m_bCancel ? 1 : 0;
     UpdateWindow();   // shown now, not only at the next report
-    return m_bCancel ? 1 : 0;
+    return result;
 }
 
 }  // namespace kelvaro
