@@ -316,9 +316,10 @@ FuzzOutcome FuzzRebuildFont(std::span<const std::uint8_t> input) {
 }
 
 Bytes MakerInput(std::span<const std::uint8_t> oldFont, std::span<const std::uint8_t> newFont) {
-    Bytes input(4);
+    Bytes input;
+    input.reserve(4 + oldFont.size() + newFont.size());
     const auto n = static_cast<std::uint32_t>(oldFont.size());
-    for (std::size_t k = 0; k < 4; ++k) input[k] = static_cast<std::uint8_t>(n >> (24 - 8 * k));
+    for (std::size_t k = 0; k < 4; ++k) input.push_back(static_cast<std::uint8_t>(n >> (24 - 8 * k)));
     input.insert(input.end(), oldFont.begin(), oldFont.end());
     input.insert(input.end(), newFont.begin(), newFont.end());
     return input;

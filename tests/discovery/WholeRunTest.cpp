@@ -160,7 +160,8 @@ TEST_F(WholeRunTest, LongJapanesePathsAreCataloguedFoundAndRevised) {
     // The font six folders deep, its path over 1100 bytes.
     std::string folder;
     for (int level = 0; level < 6; ++level) {
-        folder += (level == 0 ? "" : "/") + std::to_string(level);
+        if (level != 0) folder += '/';
+        folder += std::to_string(level);
         for (int i = 0; i < 6; ++i) folder += part;
     }
     const std::string font = InstallFont(kVeltori, 1, folder);
