@@ -1,6 +1,7 @@
 // Linux implementation of the file interface (platform/FileSystem.h).
 #include "platform/FileSystem.h"
 
+#include "platform/FileSystemSeams.h"
 #include "platform/Memory.h"
 
 #include <dirent.h>
@@ -25,26 +26,14 @@
 namespace kelvaro::platform {
 namespace {
 
-// ---- test seams -----------------------------------------------------------------------------
+using seams::Injected;
 
-unsigned g_failAt = 0;         // 0: no injected failure
-unsigned g_throwAt = 0;        // 0: no injected exception
-unsigned g_operationCount = 0;  // file operations since the last injection was set
-bool g_skipSleeps = false;
-std::vector<unsigned> g_skippedSleeps;
-std::string g_executableOverride;
-
-enum class Injected { None, Fail, Throw };
-
-// Counts one file operation and tells what is injected into it.
+// Counts one file operation and tells what is injected into it; an injected failure looks like
+// an I/O error.
 Injected NextOperation() {
-    ++g_operationCount;
-    if (g_failAt != 0 && g_operationCount == g_failAt) {
-        errno = EIO;
-        return Injected::Fail;
-    }
-    if (g_throwAt != 0 && g_operationCount == g_throwAt) return Injected::Throw;
-    return Injected::None;
+    const Injected injected = seams::NextFileOperation();
+    if (injected == Injected::Fail) errno = EIO;
+    return injected;
 }
 
 // Counts one file operation; true when this one is to fail. An injected exception is thrown
@@ -444,7 +433,7 @@ std::string GetTempFolder() {
 }
 
 std::string GetExecutablePath() {
-    if (!g_executableOverride.empty()) return g_executableOverride;
+    if (!seams::ExecutablePathOverride().empty()) return seams::ExecutablePathOverride();
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -474,50 +463,20 @@ std::uint32_t RandomNumber() {
 }
 
 void SleepMilliseconds(unsigned milliseconds) {
-    if (g_skipSleeps) {
-        g_skippedSleeps.push_back(milliseconds);
-        return;
-    }
+    if (seams::SkipSleep(milliseconds)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-namespace testing {
-
-void SetExecutablePathForTesting(const std::string& path) { g_executableOverride = path; }
-
-void FailNthFileOperation(unsigned n) {
-    g_failAt = n;
-    g_throwAt = 0;
-    g_operationCount = 0;
-}
-
-void ThrowAtNthFileOperation(unsigned n) {
-    g_throwAt = n;
-    g_failAt = 0;
-    g_operationCount = 0;
-}
-
-unsigned FileOperationCount() { return g_operationCount; }
-
-void SkipSleeps(bool skip) { g_skipSleeps = skip; }
-
-std::vector<unsigned> TakeSkippedSleeps() { return std::exchange(g_skippedSleeps, {}); }
-
-}  // namespace testing
 }  // namespace kelvaro::platform
 
 // ---- run logs ----------------------------------------------------------------------------------
 
 namespace kelvaro::platform {
-namespace {
-bool g_failAppendFiles = false;
-}  // namespace
-
 CAppendFile::~CAppendFile() { Close(); }
 
 CreateResult CAppendFile::Open(const std::string& path, OpenMode mode) {
     Close();
-    if (g_failAppendFiles || path.empty()) {
+    if (seams::AppendFilesFail() || path.empty()) {
         return CreateResult::Failed;
     }
     int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
@@ -540,7 +499,7 @@ CreateResult CAppendFile::Open(const std::string& path, OpenMode mode) {
 }
 
 bool CAppendFile::Append(std::string_view text) {
-    if (m_fd < 0 || g_failAppendFiles) return false;
+    if (m_fd < 0 || seams::AppendFilesFail()) return false;
     return WriteAll(m_fd, std::span<const std::uint8_t>(
                               reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
@@ -557,9 +516,5 @@ std::string GetMachineName() {
     if (::gethostname(name, sizeof(name) - 1) != 0) return std::string();
     return std::string(name);
 }
-
-namespace testing {
-void FailAppendFiles(bool fail) { g_failAppendFiles = fail; }
-}  // namespace testing
 
 }  // namespace kelvaro::platform

@@ -2,6 +2,7 @@
 // calls on long paths, with the program's UTF-8 paths converted at this boundary.
 #include "platform/FileSystem.h"
 
+#include "platform/FileSystemSeams.h"
 #include "platform/Memory.h"
 #include "platform/windows/WinText.h"
 
@@ -23,23 +24,22 @@ using win::Narrow;
 using win::UniqueHandle;
 using win::Widen;
 
-// ---- test seams -----------------------------------------------------------------------------
+using seams::Injected;
 
-unsigned g_failAt = 0;
-unsigned g_throwAt = 0;
-unsigned g_operationCount = 0;
-bool g_skipSleeps = false;
-std::vector<unsigned> g_skippedSleeps;
-std::string g_executableOverride;
+// Counts one file operation and tells what is injected into it; an injected failure looks like
+// an I/O error.
+Injected NextOperation() {
+    const Injected injected = seams::NextFileOperation();
+    if (injected == Injected::Fail) ::SetLastError(ERROR_IO_DEVICE);
+    return injected;
+}
 
+// Counts one file operation; true when this one is to fail. An injected exception is thrown
+// here.
 bool InjectedFailure() {
-    ++g_operationCount;
-    if (g_failAt != 0 && g_operationCount == g_failAt) {
-        ::SetLastError(ERROR_IO_DEVICE);
-        return true;
-    }
-    if (g_throwAt != 0 && g_operationCount == g_throwAt) throw std::bad_alloc();
-    return false;
+    const Injected injected = NextOperation();
+    if (injected == Injected::Throw) throw std::bad_alloc();
+    return injected == Injected::Fail;
 }
 
 // ---- helpers --------------------------------------------------------------------------------
@@ -162,12 +162,33 @@ std::wstring FinalPath(const std::wstring& path) {
     }
 }
 
+// A file that this layer has just created: removed again when the object goes away, on every
+// path, exceptions included, unless Keep() was called.
+class CreatedFile {
+public:
+    CreatedFile() = default;
+    ~CreatedFile() {
+        if (m_path.empty()) return;
+        const DWORD saved = ::GetLastError();
+        ::DeleteFileW(m_path.c_str());
+        ::SetLastError(saved);
+    }
+    CreatedFile(const CreatedFile&) = delete;
+    CreatedFile& operator=(const CreatedFile&) = delete;
+    void Own(const std::wstring& path) { m_path = path; }
+    void Keep() { m_path.clear(); }
+
+private:
+    std::wstring m_path;
+};
+
 // Writes data beside target under a fresh name and puts it in target's place in one step.
 // An existing target is replaced with ReplaceFileW, which gives the new file the replaced one's
 // security descriptor and attributes; a new target is a rename. With durable, the bytes are
-// flushed before the replacement and the rename is written through.
+// flushed before the replacement and the rename is written through. throwAfterWrite is a
+// test's injected exception, thrown once the file beside target is written.
 bool WriteBesideAndReplace(const std::string& target, std::span<const std::uint8_t> data,
-                           bool durable) {
+                           bool durable, bool throwAfterWrite) {
     const std::wstring wideTarget = FinalPath(LongPath(target));
     const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     const bool targetExists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -191,26 +212,44 @@ bool WriteBesideAndReplace(const std::string& target, std::span<const std::uint8
         }
     }
     if (!file.Valid()) return false;
+    // Removed again on every path until it has taken target's place.
+    CreatedFile created;
+    created.Own(temp);
 
     bool ok = WriteAll(file.Get(), data);
     ok = ok && (!durable || ::FlushFileBuffers(file.Get()));
     ok = file.Close() && ok;
-    if (ok) {
-        if (targetExists) {
-            ok = ::ReplaceFileW(wideTarget.c_str(), temp.c_str(), nullptr,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
-        } else {
-            ok = ::MoveFileExW(temp.c_str(), wideTarget.c_str(),
-                               durable ? MOVEFILE_WRITE_THROUGH : 0) != FALSE;
-        }
+    if (ok && throwAfterWrite) throw std::bad_alloc();
+    if (!ok) return false;
+    if (targetExists) {
+        ok = ::ReplaceFileW(wideTarget.c_str(), temp.c_str(), nullptr,
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+    } else {
+        ok = ::MoveFileExW(temp.c_str(), wideTarget.c_str(),
+                           durable ? MOVEFILE_WRITE_THROUGH : 0) != FALSE;
     }
-    if (!ok) {
-        const DWORD saved = ::GetLastError();
-        ::DeleteFileW(temp.c_str());
-        ::SetLastError(saved);
-        return false;
-    }
+    if (ok) created.Keep();
+    return ok;
+}
+
+// The identity and kind of an open handle; false when the system does not give them.
+bool DescribeHandle(HANDLE handle, FileIdentity& identity, bool& regularFile,
+                    std::uint64_t& size) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return false;
+    identity = FileIdentity{info.dwVolumeSerialNumber,
+                            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                                info.nFileIndexLow};
+    regularFile = ::GetFileType(handle) == FILE_TYPE_DISK &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return true;
+}
+
+// Opens path, links followed, only to ask what it is (a folder too).
+HANDLE OpenForQuery(const std::string& path) {
+    return ::CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -248,6 +287,68 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     return end == ERROR_NO_MORE_FILES;
 }
 
+bool GetFileIdentity(const std::string& path, FileIdentity& identity) {
+    UniqueHandle file(OpenForQuery(path));
+    if (!file.Valid()) return false;
+    bool regular = false;
+    std::uint64_t size = 0;
+    return DescribeHandle(file.Get(), identity, regular, size);
+}
+
+bool IsRegularFile(const std::string& path) {
+    UniqueHandle file(OpenForQuery(path));
+    if (!file.Valid()) return false;
+    FileIdentity identity;
+    bool regular = false;
+    std::uint64_t size = 0;
+    return DescribeHandle(file.Get(), identity, regular, size) && regular;
+}
+
+FileReader::~FileReader() { Close(); }
+
+void FileReader::Close() {
+    if (m_handle != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    m_handle = kNoHandle;
+    m_size = 0;
+    m_identity = {};
+}
+
+bool FileReader::Open(const std::string& path) {
+    Close();
+    if (InjectedFailure()) return false;
+    UniqueHandle file(OpenForReading(path));
+    if (!file.Valid()) return false;
+    bool regular = false;
+    if (!DescribeHandle(file.Get(), m_identity, regular, m_size) || !regular) {
+        m_identity = {};
+        m_size = 0;
+        return false;
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(file.Release());
+    return true;
+}
+
+bool FileReader::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    if (m_handle == kNoHandle) return false;
+    HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::uint64_t at = offset + done;
+        if (at < offset || at > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
+            return false;
+        }
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xffffffffu);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, kChunk));
+        DWORD got = 0;
+        if (!::ReadFile(handle, out.data() + done, part, &got, &position)) return false;
+        if (got == 0) return false;  // the file ends before the range does
+        done += got;
+    }
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data) {
     data.clear();
     if (InjectedFailure()) return false;
@@ -276,7 +377,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data,
 }
 
 CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t> data) {
-    if (InjectedFailure()) return CreateResult::Failed;
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return CreateResult::Failed;
     OwnerOnlySecurity security;
     const std::wstring wide = LongPath(path);
     // CREATE_NEW fails on any existing name, a link or a dangling link included.
@@ -287,18 +389,21 @@ CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::Exists
                                                                            : CreateResult::Failed;
     }
+    // Removed again on every path until the whole file is written.
+    CreatedFile created;
+    created.Own(wide);
     bool ok = WriteAll(file.Get(), data);
+    if (ok && injected == Injected::Throw) throw std::bad_alloc();
     ok = file.Close() && ok;
-    if (!ok) {
-        ::DeleteFileW(wide.c_str());
-        return CreateResult::Failed;
-    }
+    if (!ok) return CreateResult::Failed;
+    created.Keep();
     return CreateResult::Created;
 }
 
 bool ReplaceFileContents(const std::string& source, const std::string& target,
                          FileAttributes* replaced) {
-    if (InjectedFailure()) return false;
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return false;
     // The replacement keeps the replaced file's security descriptor itself; nothing more is
     // captured here.
     if (replaced != nullptr) *replaced = FileAttributes{};
@@ -307,18 +412,20 @@ bool ReplaceFileContents(const std::string& source, const std::string& target,
         UniqueHandle file(OpenForReading(source));
         if (!file.Valid() || !ReadAll(file.Get(), data)) return false;
     }
-    return WriteBesideAndReplace(target, data, true);
+    return WriteBesideAndReplace(target, data, true, injected == Injected::Throw);
 }
 
 bool RestoreFileContents(const std::string& path, std::span<const std::uint8_t> data,
                          const FileAttributes& /*attributes*/) {
-    if (InjectedFailure()) return false;
-    return WriteBesideAndReplace(path, data, true);
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return false;
+    return WriteBesideAndReplace(path, data, true, injected == Injected::Throw);
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
-    if (InjectedFailure()) return false;
-    return WriteBesideAndReplace(path, data, false);
+    const Injected injected = NextOperation();
+    if (injected == Injected::Fail) return false;
+    return WriteBesideAndReplace(path, data, false, injected == Injected::Throw);
 }
 
 bool RemoveFile(const std::string& path) {
@@ -344,7 +451,7 @@ std::string GetTempFolder() {
 }
 
 std::string GetExecutablePath() {
-    if (!g_executableOverride.empty()) return g_executableOverride;
+    if (!seams::ExecutablePathOverride().empty()) return seams::ExecutablePathOverride();
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD got =
@@ -379,50 +486,20 @@ std::uint32_t RandomNumber() {
 }
 
 void SleepMilliseconds(unsigned milliseconds) {
-    if (g_skipSleeps) {
-        g_skippedSleeps.push_back(milliseconds);
-        return;
-    }
+    if (seams::SkipSleep(milliseconds)) return;
     ::Sleep(milliseconds);
 }
 
-namespace testing {
-
-void SetExecutablePathForTesting(const std::string& path) { g_executableOverride = path; }
-
-void FailNthFileOperation(unsigned n) {
-    g_failAt = n;
-    g_throwAt = 0;
-    g_operationCount = 0;
-}
-
-void ThrowAtNthFileOperation(unsigned n) {
-    g_throwAt = n;
-    g_failAt = 0;
-    g_operationCount = 0;
-}
-
-unsigned FileOperationCount() { return g_operationCount; }
-
-void SkipSleeps(bool skip) { g_skipSleeps = skip; }
-
-std::vector<unsigned> TakeSkippedSleeps() { return std::exchange(g_skippedSleeps, {}); }
-
-}  // namespace testing
 }  // namespace kelvaro::platform
 
 // ---- run logs ----------------------------------------------------------------------------------
 
 namespace kelvaro::platform {
-namespace {
-bool g_failAppendFiles = false;
-}  // namespace
-
 CAppendFile::~CAppendFile() { Close(); }
 
 CreateResult CAppendFile::Open(const std::string& path, OpenMode mode) {
     Close();
-    if (g_failAppendFiles || path.empty()) return CreateResult::Failed;
+    if (seams::AppendFilesFail() || path.empty()) return CreateResult::Failed;
     OwnerOnlySecurity security;
     // Append access only: every write goes to the end, also when another writer appends too.
     // The name itself is opened, never what a link leads to.
@@ -448,7 +525,7 @@ CreateResult CAppendFile::Open(const std::string& path, OpenMode mode) {
 }
 
 bool CAppendFile::Append(std::string_view text) {
-    if (m_fd < 0 || g_failAppendFiles) return false;
+    if (m_fd < 0 || seams::AppendFilesFail()) return false;
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(m_fd));
     return WriteAll(handle, std::span<const std::uint8_t>(
                                 reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
@@ -467,9 +544,5 @@ std::string GetMachineName() {
     if (!::GetComputerNameW(name, &size)) return std::string();
     return win::Narrow(std::wstring_view(name, size));
 }
-
-namespace testing {
-void FailAppendFiles(bool fail) { g_failAppendFiles = fail; }
-}  // namespace testing
 
 }  // namespace kelvaro::platform

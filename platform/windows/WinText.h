@@ -34,6 +34,12 @@ public:
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     HANDLE Get() const { return m_handle; }
     bool Valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    // Gives up ownership without closing.
+    HANDLE Release() {
+        HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle;
+    }
     void Reset(HANDLE handle) {
         Close();
         m_handle = handle;
