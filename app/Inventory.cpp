@@ -19,7 +19,7 @@ std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t offse
 }
 
 std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of(platform::kPathSeparator);
+    const std::size_t slash = path.find_last_of(platform::kPathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

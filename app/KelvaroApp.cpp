@@ -7,7 +7,7 @@ namespace kelvaro {
 
 CKelvaroApp::CKelvaroApp() {
     const std::string path = platform::GetExecutablePath();
-    const std::size_t slash = path.find_last_of(platform::kPathSeparator);
+    const std::size_t slash = path.find_last_of(platform::kPathSeparators);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot != 0) {

@@ -27,7 +27,7 @@ constexpr unsigned kPauseAfterFontMs = 100;
 // The file name (stem and extension) of a path.
 std::string FileNameOf(const char* pszPath) {
     const std::string path = pszPath == nullptr ? std::string() : std::string(pszPath);
-    const std::size_t slash = path.find_last_of(platform::kPathSeparator);
+    const std::size_t slash = path.find_last_of(platform::kPathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -9,7 +9,7 @@ namespace kelvaro::discovery {
 
 // The last component of a path (everything after the last separator).
 inline std::string_view FileNameOf(std::string_view path) {
-    const std::size_t sep = path.rfind(platform::kPathSeparator);
+    const std::size_t sep = path.find_last_of(platform::kPathSeparators);
     return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 

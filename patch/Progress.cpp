@@ -20,7 +20,7 @@ std::int32_t OverallPercentFloat(std::int32_t nIndex, std::int32_t nCount, std::
 
 std::string FontStem(const char* pszFontPath) {
     std::string name = pszFontPath != nullptr ? pszFontPath : "";
-    const std::size_t slash = name.rfind(platform::kPathSeparator);
+    const std::size_t slash = name.find_last_of(platform::kPathSeparators);
     if (slash != std::string::npos) name.erase(0, slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);

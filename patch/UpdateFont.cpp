@@ -39,7 +39,7 @@ std::string TempFileName(int attempt) {
 
 std::string FolderOf(const char* pszPath) {
     const std::string path = pszPath;
-    const std::size_t slash = path.rfind(platform::kPathSeparator);
+    const std::size_t slash = path.find_last_of(platform::kPathSeparators);
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 

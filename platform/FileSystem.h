@@ -18,8 +18,11 @@ namespace kelvaro::platform {
 
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
+// Every character that separates a path's components ('/' is one too on Windows).
+inline constexpr std::string_view kPathSeparators = "\\/";
 #else
 inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kPathSeparators = "/";
 #endif
 
 // One entry of a folder listing.

@@ -1,10 +1,12 @@
 // The name and path tests that decide, before anything is opened, what the search looks at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "discovery/FolderCheckCtrl.h"
 #include "discovery/SearchRules.h"
+#include "platform/FileSystem.h"
 
 namespace kelvaro::discovery {
 namespace {
@@ -77,7 +79,10 @@ struct MarkerCase {
 class DownloadMarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(DownloadMarkerTest, FirstOccurrenceAtOffsetSixOrLater) {
-    EXPECT_EQ(HasDownloadMarker(GetParam().path), GetParam().recorded) << GetParam().path;
+    // The cases are written with '/'; the search sees the system's own separator.
+    std::string path = GetParam().path;
+    std::replace(path.begin(), path.end(), '/', platform::kPathSeparator);
+    EXPECT_EQ(HasDownloadMarker(path), GetParam().recorded) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
