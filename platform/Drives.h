@@ -1,12 +1,20 @@
 // Drives as the search sees them. On Linux a "drive" is a mount point, its root string the mount
-// point followed by the path separator; the variable KELVARO_DRIVES (a colon-separated list of
-// folders) replaces the whole list when it is set, each folder then counting as a fixed drive.
+// point followed by the path separator; on Windows a logical drive. The variable KELVARO_DRIVES
+// (a list of folders separated as PATH is: ':' on Linux, ';' on Windows) replaces the whole
+// list when it is set, each folder then counting as a fixed drive.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace kelvaro::platform {
+
+// What separates the folders of KELVARO_DRIVES.
+#ifdef _WIN32
+inline constexpr char kDriveListSeparator = ';';
+#else
+inline constexpr char kDriveListSeparator = ':';
+#endif
 
 // Drive types, numbered as the native drive-type query numbers them.
 inline constexpr std::uint32_t kDriveUnknown = 0;

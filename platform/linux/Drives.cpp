@@ -1,6 +1,9 @@
 // Linux drives: the mount points of the mount table, or the folders of KELVARO_DRIVES.
 #include "platform/Drives.h"
 
+#include "platform/DriveList.h"
+#include "platform/FileSystem.h"
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -13,8 +16,6 @@
 
 namespace kelvaro::platform {
 namespace {
-
-bool g_bFailDriveList = false;
 
 struct MountLine {
     std::string root;    // mount point followed by '/'
@@ -39,11 +40,6 @@ std::string DecodeMountField(std::string_view field) {
         out.push_back(field[i]);
     }
     return out;
-}
-
-std::string AsRoot(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder.push_back('/');
-    return folder;
 }
 
 // Reads the mount table of this process. False when it cannot be read.
@@ -79,31 +75,11 @@ bool ReadMountTable(std::vector<MountLine>& lines) {
             if (i > start) fields[count++] = line.substr(start, i - start);
         }
         if (count < fields.size()) continue;
-        lines.push_back({AsRoot(DecodeMountField(fields[1])), std::string(fields[2])});
+        lines.push_back({drivelist::AsRoot(DecodeMountField(fields[1])), std::string(fields[2])});
     }
     return true;
 }
 
-// The folders of KELVARO_DRIVES as root strings, each once; false when the variable is not set.
-bool SubstituteRoots(std::vector<std::string>& roots) {
-    const char* value = std::getenv("KELVARO_DRIVES");
-    if (value == nullptr) return false;
-    roots.clear();
-    const std::string_view list(value);
-    std::size_t pos = 0;
-    while (pos <= list.size()) {
-        std::size_t end = list.find(':', pos);
-        if (end == std::string_view::npos) end = list.size();
-        if (end > pos) {
-            std::string root = AsRoot(std::string(list.substr(pos, end - pos)));
-            bool seen = false;
-            for (const std::string& r : roots) seen = seen || r == root;
-            if (!seen) roots.push_back(std::move(root));
-        }
-        pos = end + 1;
-    }
-    return true;
-}
 
 std::uint32_t TypeOfFileSystem(std::string_view type) {
     static constexpr std::string_view kDisk[] = {
@@ -125,9 +101,9 @@ std::uint32_t TypeOfFileSystem(std::string_view type) {
 
 bool GetLogicalDriveStrings(std::string& drives) {
     drives.clear();
-    if (g_bFailDriveList) return false;
+    if (drivelist::ListFails()) return false;
     std::vector<std::string> roots;
-    if (!SubstituteRoots(roots)) {
+    if (!drivelist::SubstituteRoots(roots)) {
         std::vector<MountLine> lines;
         if (!ReadMountTable(lines)) return false;
         for (MountLine& line : lines) {
@@ -153,7 +129,7 @@ bool GetLogicalDriveStrings(std::string& drives) {
 
 std::uint32_t GetDriveType(const std::string& root) {
     std::vector<std::string> roots;
-    if (SubstituteRoots(roots)) {
+    if (drivelist::SubstituteRoots(roots)) {
         for (const std::string& r : roots) {
             if (r == root) return kDriveFixed;
         }
@@ -173,16 +149,6 @@ std::uint32_t GetDriveType(const std::string& root) {
 }
 
 namespace testing {
-
-void SetDriveListVariable(const char* value) {
-    if (value == nullptr) {
-        ::unsetenv("KELVARO_DRIVES");
-    } else {
-        ::setenv("KELVARO_DRIVES", value, 1);
-    }
-}
-
-void FailDriveList(bool fail) { g_bFailDriveList = fail; }
 
 bool BindMount(const std::string& source, const std::string& target) {
     return ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;

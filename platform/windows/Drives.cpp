@@ -2,6 +2,7 @@
 // (separated by ';', as PATH is on Windows).
 #include "platform/Drives.h"
 
+#include "platform/DriveList.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
 #include "platform/windows/WinText.h"
@@ -10,45 +11,12 @@
 #include <vector>
 
 namespace kelvaro::platform {
-namespace {
-
-bool g_bFailDriveList = false;
-
-std::string AsRoot(std::string folder) {
-    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) {
-        folder.push_back(kPathSeparator);
-    }
-    return folder;
-}
-
-// The folders of KELVARO_DRIVES as root strings, each once; false when the variable is not set.
-bool SubstituteRoots(std::vector<std::string>& roots) {
-    const std::optional<std::string> value = GetEnvironmentVariable("KELVARO_DRIVES");
-    if (!value.has_value()) return false;
-    roots.clear();
-    const std::string_view list(*value);
-    std::size_t pos = 0;
-    while (pos <= list.size()) {
-        std::size_t end = list.find(';', pos);
-        if (end == std::string_view::npos) end = list.size();
-        if (end > pos) {
-            std::string root = AsRoot(std::string(list.substr(pos, end - pos)));
-            bool seen = false;
-            for (const std::string& r : roots) seen = seen || r == root;
-            if (!seen) roots.push_back(std::move(root));
-        }
-        pos = end + 1;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool GetLogicalDriveStrings(std::string& drives) {
     drives.clear();
-    if (g_bFailDriveList) return false;
+    if (drivelist::ListFails()) return false;
     std::vector<std::string> roots;
-    if (!SubstituteRoots(roots)) {
+    if (!drivelist::SubstituteRoots(roots)) {
         std::vector<wchar_t> buffer(128);
         for (;;) {
             const DWORD got =
@@ -73,7 +41,7 @@ bool GetLogicalDriveStrings(std::string& drives) {
 
 std::uint32_t GetDriveType(const std::string& root) {
     std::vector<std::string> roots;
-    if (SubstituteRoots(roots)) {
+    if (drivelist::SubstituteRoots(roots)) {
         for (const std::string& r : roots) {
             if (r == root) return kDriveFixed;
         }
@@ -83,16 +51,6 @@ std::uint32_t GetDriveType(const std::string& root) {
 }
 
 namespace testing {
-
-void SetDriveListVariable(const char* value) {
-    if (value == nullptr) {
-        UnsetEnvironmentVariable("KELVARO_DRIVES");
-    } else {
-        SetEnvironmentVariable("KELVARO_DRIVES", value);
-    }
-}
-
-void FailDriveList(bool fail) { g_bFailDriveList = fail; }
 
 // Mounting a folder onto another is not something a test can do here: the mount cases skip.
 bool BindMount(const std::string& /*source*/, const std::string& /*target*/) { return false; }

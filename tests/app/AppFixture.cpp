@@ -87,7 +87,7 @@ void AppFixture::UseDrives(int count) {
     std::string list;
     for (int n = 1; n <= count; ++n) {
         if (!list.empty()) {
-            list += ':';
+            list += platform::kDriveListSeparator;
         }
         list += Drive(n);
     }

@@ -59,7 +59,12 @@ TEST(RunLogTest, CreatedExclusivelyForTheOwnerOnlyBesideWhatIsThere) {
     const std::string victim = folder.File("victim.txt");
     ASSERT_TRUE(testsupport::TestFolder::Write(taken, {'o', 'l', 'd'}));
     ASSERT_TRUE(testsupport::TestFolder::Write(victim, {'v'}));
-    fs::create_symlink(victim, linked);
+    std::error_code linkError;
+    fs::create_symlink(victim, linked, linkError);
+    if (linkError) {
+        // Where the system makes no links for this user (Wine), a plain file holds the name.
+        ASSERT_TRUE(testsupport::TestFolder::Write(linked, {'l'}));
+    }
 
     CRunLog log;
     log.Open(logs, "", SomeTime());
@@ -70,8 +75,12 @@ TEST(RunLogTest, CreatedExclusivelyForTheOwnerOnlyBesideWhatIsThere) {
 
     EXPECT_EQ(ReadText(taken), "old");
     EXPECT_EQ(ReadText(victim), "v");
+#ifndef _WIN32
+    // (On Windows the owner-only access is the file's security descriptor, which the
+    // permissions below do not show.)
     EXPECT_EQ(fs::status(log.Path()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
     const std::string text = ReadText(log.Path());
     // Two lines, each with its time stamp.
     ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Drives.h"
 #include "tests/discovery/DiscoveryFixture.h"
 
 namespace kelvaro::discoverytest {
@@ -52,10 +53,10 @@ std::size_t MultiplesOf30Between(std::uint32_t before, std::uint32_t after) {
 
 class SearchTest : public DiscoveryFixture {
 protected:
-    // Makes the given roots the drives (joined with ':').
+    // Makes the given roots the drives (joined as KELVARO_DRIVES joins them).
     void Drives(const std::vector<std::string>& roots) {
         std::string list;
-        for (const auto& r : roots) list += (list.empty() ? "" : ":") + r;
+        for (const auto& r : roots) list += (list.empty() ? std::string() : std::string(1, platform::kDriveListSeparator)) + r;
         platform::testing::SetDriveListVariable(list.c_str());
     }
     std::string PutFont(const std::string& relative, const Release& release) {

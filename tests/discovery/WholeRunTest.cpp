@@ -61,7 +61,7 @@ protected:
     }
     void Drives(const std::vector<std::string>& roots) {
         std::string list;
-        for (const auto& root : roots) list += (list.empty() ? "" : ":") + root;
+        for (const auto& root : roots) list += (list.empty() ? std::string() : std::string(1, platform::kDriveListSeparator)) + root;
         platform::testing::SetDriveListVariable(list.c_str());
     }
     // The font rows of the main dialog's list as the unattended front end prints them.

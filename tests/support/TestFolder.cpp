@@ -28,7 +28,9 @@ fs::path ToPath(const std::string& path) {
     return fs::path(std::u8string(path.begin(), path.end()));
 }
 
-std::string FromPath(const fs::path& path) {
+// Paths handed out use the system's own separator, as the program's own paths do.
+std::string FromPath(fs::path path) {
+    path.make_preferred();
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
