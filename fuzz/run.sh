@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer)
 # in build-fuzz/ and runs each for SECONDS on its corpus, one after the other.
-# Usage: bash fuzz/run.sh SECONDS [TARGET...]
+# Usage: bash fuzz/run.sh [--runs N] SECONDS [TARGET...]
 #   TARGET: font_reader patch_reader rebuild_patch rebuild_font maker (default: all of them)
+#   --runs N: each target stops after N executions, or after SECONDS, whichever comes first.
 # The corpus grows in build-fuzz/corpus/<target>/ from run to run; seeds are made afresh by
 # make_fuzz_seeds. Exits non-zero when a target finds anything; the input that broke it is
 # kept in build-fuzz/findings/<target>/ and the log in build-fuzz/logs/<target>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+runs=-1
+if [ "${1:-}" = --runs ] && [[ "${2:-}" =~ ^[0-9]+$ ]]; then
+  runs=$2
+  shift 2
+fi
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
-  echo "usage: bash fuzz/run.sh SECONDS [TARGET...]" >&2
+  echo "usage: bash fuzz/run.sh [--runs N] SECONDS [TARGET...]" >&2
   exit 2
 fi
 seconds=$1
@@ -20,22 +26,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(font_reader patch_reader rebuild_patch rebuild_font maker)
 fi
 
-# Debian's clang with its sanitizer and libFuzzer run-time libraries.
-pkgs=(clang libclang-rt-14-dev cmake make)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "error: run as root to install ${missing[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh fuzz
 
 # clang warns about things GCC does not; the project's warnings as errors are GCC's. The fuzz
 # targets' own code keeps them as errors under clang too (fuzz/CMakeLists.txt).
@@ -53,11 +44,14 @@ export TMPDIR=$PWD/$builddir/tmp
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-rm -rf "$builddir/seeds"
+# The seeds are made afresh in a folder of this run's own, so that runs of different targets
+# can go side by side.
+seeds=$(mktemp -d "$builddir/seeds.XXXXXX")
+trap 'rm -rf "$seeds"' EXIT
 for t in font_reader patch_reader rebuild_patch rebuild_font maker; do
-  mkdir -p "$builddir/seeds/$t"
+  mkdir -p "$seeds/$t"
 done
-"$builddir/fuzz/make_fuzz_seeds" "$builddir/seeds"
+"$builddir/fuzz/make_fuzz_seeds" "$seeds"
 
 failed=()
 for t in "${targets[@]}"; do
@@ -67,10 +61,10 @@ for t in "${targets[@]}"; do
   esac
   mkdir -p "$builddir/corpus/$t" "$builddir/findings/$t" "$builddir/logs"
   log=$builddir/logs/$t.log
-  echo "== fuzz_$t for ${seconds}s (log: $log)"
+  echo "== fuzz_$t for ${seconds}s$([ "$runs" -ge 0 ] && echo " or $runs executions") (log: $log)"
   # stdout is closed: the verify command prints a report for every font it is given.
-  if "$builddir/fuzz/fuzz_$t" "$builddir/corpus/$t" "$builddir/seeds/$t" \
-      -dict="$dict" -max_total_time="$seconds" -timeout=25 -close_fd_mask=1 \
+  if "$builddir/fuzz/fuzz_$t" "$builddir/corpus/$t" "$seeds/$t" \
+      -dict="$dict" -max_total_time="$seconds" -runs="$runs" -timeout=25 -close_fd_mask=1 \
       -print_final_stats=1 -artifact_prefix="$builddir/findings/$t/" >"$log" 2>&1; then
     grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
     grep -E '^stat::number_of_executed_units' "$log" || true

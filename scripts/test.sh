@@ -26,3 +26,10 @@ fi
 cmake -S . -B "$builddir" "${extra[@]}" >/dev/null
 cmake --build "$builddir" -j "$(nproc)"
 ctest --test-dir "$builddir" --output-on-failure -j "$(nproc)"
+
+# The default configuration also builds the Windows programs with MinGW-w64 and runs their
+# tests under Wine, then compares the Windows program's revision of the demo font with this
+# build's.
+if [ "$builddir" = build ]; then
+  bash scripts/test-windows.sh
+fi

@@ -36,6 +36,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 setup "$work/linux" "$linux_build/app/kelvaro"
 setup "$work/windows" "$windows_build/app/kelvaro.exe"
 
+touch "$work/start"
 linux_status=0
 KELVARO_DRIVES="$work/linux/drive" TMPDIR="$work/linux/tmp" \
   "$work/linux/app/kelvaro" > "$work/linux.log" 2>&1 || linux_status=$?
@@ -65,8 +66,19 @@ for side in linux windows; do
     echo "FAIL: $side left the download-folder file" >&2
     fail=1
   fi
-  if [ -n "$(ls -A "$work/$side/tmp")" ]; then
-    echo "FAIL: $side left temporary files: $(ls -A "$work/$side/tmp")" >&2
+  # The run log stays (one per run); nothing else may. Wine takes the temporary folder from its
+  # prefix's registry, not from TMP, so the Windows program's log is looked for there too.
+  logs=$(find "$work/$side/tmp" -maxdepth 1 -name 'kelvaro-*.log' | wc -l)
+  if [ "$side" = windows ]; then
+    logs=$((logs + $(find "$WINEPREFIX/drive_c/users" -name 'kelvaro-*.log' -newer "$work/start" | wc -l)))
+  fi
+  if [ "$logs" -ne 1 ]; then
+    echo "FAIL: $side wrote $logs run logs, not one" >&2
+    fail=1
+  fi
+  left=$(find "$work/$side/tmp" -mindepth 1 ! -name 'kelvaro-*.log' -printf '%P ')
+  if [ -n "$left" ]; then
+    echo "FAIL: $side left temporary files: $left" >&2
     fail=1
   fi
 done
