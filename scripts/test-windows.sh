@@ -29,7 +29,7 @@ for arch in $arches; do
   export WINEPREFIX="$PWD/$builddir/wineprefix"
   # The prefix is made once, then one server serves every test program of the run.
   wineboot -i >/dev/null 2>&1 || true
-  wineserver -p
+  wineserver -p 2>/dev/null || true   # a server left by wineboot stays up as it is
   status=0
   ctest --test-dir "$builddir" --output-on-failure -j "$(nproc)" || status=$?
   if [ "$status" -eq 0 ] && [ -x build/app/kelvaro ]; then
