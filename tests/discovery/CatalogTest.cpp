@@ -1,5 +1,7 @@
 // The patch catalogue of `host`, the singleton and the accessors.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -63,8 +65,11 @@ TEST_F(CatalogTest, AllFivePatchesAreCataloguedInListingOrderWithTheirHeaders) {
 }
 
 TEST_F(CatalogTest, OnlyPlainFilesWithAnExactPatchNameAndAValidHeaderCount) {
+#ifndef _WIN32
+    // (On Windows names that differ only in letter case are one file.)
     PutPatch("QnVeltoriStdDB.PA", kVeltori);              // letter case differs
     PutPatch("qnveltoristddb.pa", kVeltori);
+#endif
     PutPatch("QnVeltoriStdDB.pa.bak", kVeltori);
     PutPatch("QnKarumeStd-Medium.pa/inner", kVeltori);     // a folder named like a patch
     Put("app/host/QnSelvaStd-UB.pa", testsupport::Latin("not a patch at all, no magic here"));
@@ -83,6 +88,8 @@ TEST_F(CatalogTest, OnlyPlainFilesWithAnExactPatchNameAndAValidHeaderCount) {
     EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontName, "QnVeltoriStd-DB");
 }
 
+#ifndef _WIN32
+// Symbolic links the POSIX way (Wine makes none).
 TEST_F(CatalogTest, SymbolicLinkToARegularFileIsAPatchFileAndNoOtherLinkIs) {
     const std::string real = PutPatch("elsewhere/QnVeltoriStdDB.pa", kVeltori);
     const std::string folder = Folder("elsewhere/folder.pa");
@@ -116,6 +123,7 @@ TEST_F(CatalogTest, SymbolicLinkToARegularFileIsAPatchFileAndNoOtherLinkIs) {
     EXPECT_STREQ(ctrl->GetCatalogEntry(0)->szFontName, kVeltori.fontName.c_str());
     EXPECT_EQ(ctrl->GetCatalogEntry(0)->dwFontRevision, kVeltori.revision);
 }
+#endif
 
 TEST_F(CatalogTest, MissingOrEmptyHostGivesAnEmptyCatalogue) {
     EXPECT_EQ(GetFolderCheckCtrl()->GetCatalogCount(), 0);
@@ -143,12 +151,14 @@ TEST_F(CatalogTest, LongPatchPathsAreCataloguedWhole) {
     for (const std::size_t folders : {std::size_t{1}, std::size_t{7}, std::size_t{10}}) {
         ReleaseFolderCheckCtrl();
         std::string deep = "app" + std::to_string(folders);
-        for (std::size_t i = 0; i < folders; ++i) deep += "/" + folderName;
-        const std::string host = m_folder.Path() + deep + "/host/";
+        for (std::size_t i = 0; i < folders; ++i) deep += platform::kPathSeparator + folderName;
+        const std::string host = m_folder.Path() + deep + platform::kPathSeparator + "host" +
+                                 platform::kPathSeparator;
         if (folders == 10) {
             ASSERT_GE(host.size(), 300u);
         }
-        platform::testing::SetExecutablePathForTesting(m_folder.Path() + deep + "/kelvaro");
+        platform::testing::SetExecutablePathForTesting(m_folder.Path() + deep +
+                                                       platform::kPathSeparator + "kelvaro");
         Put(deep + "/host/QnVeltoriStdDB.pa", MakePatchFor(kVeltori));
         CFolderCheckCtrl* ctrl = GetFolderCheckCtrl();
         ASSERT_EQ(ctrl->GetCatalogCount(), 1) << host.size();

@@ -65,7 +65,8 @@ class DiscoveryFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* value = std::getenv("KELVARO_DRIVES")) m_savedDrives = value;
-        platform::testing::SetExecutablePathForTesting(m_folder.Path() + "app/kelvaro");
+        platform::testing::SetExecutablePathForTesting(m_folder.Path() + "app" +
+                                                       platform::kPathSeparator + "kelvaro");
         ReleaseFolderCheckCtrl();
     }
     void TearDown() override {
@@ -75,7 +76,9 @@ protected:
         platform::testing::SetDriveListVariable(m_savedDrives ? m_savedDrives->c_str() : nullptr);
     }
 
-    std::string HostFolder() const { return m_folder.Path() + "app/host/"; }
+    std::string HostFolder() const {
+        return m_folder.Path() + "app" + platform::kPathSeparator + "host" + platform::kPathSeparator;
+    }
 
     // Writes bytes to a path relative to the test folder (sub-folders are created) and returns
     // the full path.
@@ -87,7 +90,8 @@ protected:
     std::string PutPatch(const std::string& name, const Release& release) {
         return Put("app/host/" + name, MakePatchFor(release));
     }
-    // Creates a folder (and its parents) relative to the test folder; returns it ending in '/'.
+    // Creates a folder (and its parents) relative to the test folder; returns it ending in the
+    // path separator.
     std::string Folder(const std::string& relative) {
         std::string path = m_folder.File(relative + "/.keep");
         path.resize(path.size() - 5);

@@ -1,8 +1,12 @@
 // The search of the (substitute) drives: name tests, depth, identification, download files,
 // progress texts, stopping, links and nested mounts.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cstddef>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,7 +241,7 @@ TEST_F(SearchTest, DriveTextsComeFirstThenEachDriveIsWalkedWhole) {
     bool inSecond = false;
     for (const std::string& text : walk) {
         const std::string folder = text.substr(0, text.size() - kWalkText.size());
-        EXPECT_EQ(folder.back(), '/') << text;
+        EXPECT_EQ(folder.back(), platform::kPathSeparator) << text;
         if (StartsWith(folder, second)) inSecond = true;
         else EXPECT_TRUE(StartsWith(folder, first) && !inSecond) << text;
     }
@@ -297,6 +301,8 @@ TEST_F(SearchTest, StopInTheMiddleOfAWalkKeepsWhatWasFound) {
     for (const std::string& path : found) EXPECT_FALSE(StartsWith(path, stoppedAt)) << path;
 }
 
+#ifndef _WIN32
+// Symbolic links the POSIX way (Wine makes none).
 TEST_F(SearchTest, LinksAreNeitherWalkedNorOpened) {
     PutPatch("QnVeltoriStdDB.pa", kVeltori);
     const std::string root = Folder("drive");
@@ -315,7 +321,10 @@ TEST_F(SearchTest, LinksAreNeitherWalkedNorOpened) {
     EXPECT_EQ(g_nFolderCount - before, 1u);  // only a
     EXPECT_EQ(FoundPaths(), std::vector<std::string>{real});
 }
+#endif
 
+#ifndef _WIN32
+// Bind mounts: Linux only.
 TEST_F(SearchTest, NestedMountIsNotWalkedFromItsParent) {
     PutPatch("QnVeltoriStdDB.pa", kVeltori);
     const std::string root = Folder("drive");
@@ -345,21 +354,34 @@ TEST_F(SearchTest, NestedMountIsNotWalkedFromItsParent) {
     EXPECT_TRUE(Search(third));
     EXPECT_EQ(FoundPaths(), std::vector<std::string>{mountPoint + "QnVeltoriStdDB.otf"});
 }
+#endif
 
 TEST_F(SearchTest, EachFileIsRecordedOnceWhateverPathReachesItFirst) {
     PutPatch("QnVeltoriStdDB.pa", kVeltori);
     const std::string root = Folder("drive");
     const std::string font = PutFont("drive/fonts/QnVeltoriStdDB.otf", kVeltori);
     const std::string download = Put("drive/ProgramData/Quentlar/Fonts/Download/add/40311", {1});
-    // A second name of the drive folder.
+    // A second name of the drive folder: a symbolic link, or on Windows the same path spelt
+    // with '/'.
+#ifdef _WIN32
+    std::string alias = root.substr(0, root.size() - 1);
+    std::replace(alias.begin(), alias.end(), '\\', '/');
+#else
     const std::string alias = m_folder.Path() + "alias";
     ASSERT_EQ(::symlink(root.c_str(), alias.c_str()), 0);
+#endif
+    const auto underAlias = [&](const std::string& relative) {
+        std::string path = alias + platform::kPathSeparator + relative;
+        std::replace(path.begin() + static_cast<std::ptrdiff_t>(alias.size()), path.end(), '/',
+                     platform::kPathSeparator);
+        return path;
+    };
     // Hard links of the font and of the download file on another drive.
     const std::string other = Folder("other");
     const std::string linked = other + "QnVeltoriStdDB-copy.otf";
-    ASSERT_EQ(::link(font.c_str(), linked.c_str()), 0);
+    std::filesystem::create_hard_link(font, linked);
     const std::string linkedDownload = Folder("other/x/Quentlar/Fonts/Download/add") + "40311";
-    ASSERT_EQ(::link(download.c_str(), linkedDownload.c_str()), 0);
+    std::filesystem::create_hard_link(download, linkedDownload);
 
     struct Case {
         const char* what;
@@ -372,8 +394,8 @@ TEST_F(SearchTest, EachFileIsRecordedOnceWhateverPathReachesItFirst) {
         // A root inside another is walked as a drive of its own and not from its parent.
         {"nested root after its parent", {root, root + "fonts"}, font, download},
         {"nested root before its parent", {root + "fonts", root}, font, download},
-        {"two names of one folder", {alias, root}, alias + "/fonts/QnVeltoriStdDB.otf",
-         alias + "/ProgramData/Quentlar/Fonts/Download/add/40311"},
+        {"two names of one folder", {alias, root}, underAlias("fonts/QnVeltoriStdDB.otf"),
+         underAlias("ProgramData/Quentlar/Fonts/Download/add/40311")},
         {"hard links met first", {other, root}, linked, linkedDownload},
         {"hard links met last", {root, other}, font, download},
     };
@@ -418,6 +440,8 @@ TEST_F(SearchTest, ARootListedTwiceIsWalkedOnce) {
     EXPECT_EQ(GetFolderCheckCtrl()->m_mapDrives.size(), 1u);
 }
 
+#ifndef _WIN32
+// The machine's mount table: Linux only.
 // Lists the machine's mount points and asks their types; walks nothing.
 TEST_F(SearchTest, EveryMountPointGetsItsTextAndOnlyFixedOnesEnterTheMap) {
     platform::testing::SetDriveListVariable(nullptr);
@@ -443,6 +467,7 @@ TEST_F(SearchTest, EveryMountPointGetsItsTextAndOnlyFixedOnesEnterTheMap) {
     }
     EXPECT_TRUE(sawRoot);
 }
+#endif
 
 TEST_F(SearchTest, NoDriveListMeansNoSearch) {
     PutPatch("QnVeltoriStdDB.pa", kVeltori);
