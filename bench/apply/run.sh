@@ -21,18 +21,8 @@ xdelta3 -e -9 -S none -f -s "$work/old.otf" "$work/new.otf" "$work/delta.vcdiff"
 echo "VCDIFF delta: $(stat -c %s "$work/delta.vcdiff") bytes"
 
 runs=7
-now_ns() { date +%s%N; }
-# best_ms COMMAND...: the shortest wall time of $runs runs, in milliseconds.
-best_ms() {
-  local best=""
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(now_ns); "$@" >/dev/null; t1=$(now_ns)
-    local ms=$(( (t1 - t0) / 1000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.3f", us / 1000 }'
-}
+# shellcheck source=bench/timing.sh
+source bench/timing.sh
 apply() { "$tool" apply "$work/old.otf" "$work/patch.pa" -o "$work/out.otf"; }
 xdelta_decode() { xdelta3 -d -f -s "$work/old.otf" "$work/delta.vcdiff" "$work/out-xdelta.otf"; }
 io_floor() { cat "$work/old.otf" >/dev/null; cp "$work/new.otf" "$work/out-cp.otf"; }

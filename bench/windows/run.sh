@@ -26,18 +26,8 @@ mkdir -p "$work/big"
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 runs=7
-now_ns() { date +%s%N; }
-# best_ms COMMAND...: the shortest wall time of $runs runs, in milliseconds.
-best_ms() {
-  local best=""
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(now_ns); "$@" >/dev/null 2>&1; t1=$(now_ns)
-    local ms=$(( (t1 - t0) / 1000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.3f", us / 1000 }'
-}
+# shellcheck source=bench/timing.sh
+source bench/timing.sh
 
 wine_start_ms=$(best_ms wine "$windows_tool" --version)
 printf "%-22s %12s %12s %8s %22s\n" "pair" "Linux ms" "Wine ms" "ratio" "ratio less Wine start"
