@@ -51,6 +51,24 @@ bool SubstituteRoots(std::vector<std::string>& roots) {
     return true;
 }
 
+std::string JoinDriveStrings(const std::vector<std::string>& roots) {
+    std::string drives;
+    for (const std::string& root : roots) {
+        drives.append(root);
+        drives.push_back('\0');
+    }
+    drives.push_back('\0');
+    return drives;
+}
+
+bool SubstituteDriveType(const std::string& root, std::uint32_t& type) {
+    std::vector<std::string> roots;
+    if (!SubstituteRoots(roots)) return false;
+    type = std::find(roots.begin(), roots.end(), root) != roots.end() ? kDriveFixed
+                                                                       : kDriveNoRootDir;
+    return true;
+}
+
 bool ListFails() { return FailFlag(); }
 
 }  // namespace drivelist

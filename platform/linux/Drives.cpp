@@ -119,22 +119,13 @@ bool GetLogicalDriveStrings(std::string& drives) {
             std::rotate(roots.begin(), roots.end() - 1, roots.end());
         }
     }
-    for (const std::string& root : roots) {
-        drives.append(root);
-        drives.push_back('\0');
-    }
-    drives.push_back('\0');
+    drives = drivelist::JoinDriveStrings(roots);
     return true;
 }
 
 std::uint32_t GetDriveType(const std::string& root) {
-    std::vector<std::string> roots;
-    if (drivelist::SubstituteRoots(roots)) {
-        for (const std::string& r : roots) {
-            if (r == root) return kDriveFixed;
-        }
-        return kDriveNoRootDir;
-    }
+    std::uint32_t substitute = kDriveUnknown;
+    if (drivelist::SubstituteDriveType(root, substitute)) return substitute;
     struct stat info {};
     if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return kDriveNoRootDir;
     if (root == "/") return kDriveFixed;  // the root file system, whatever its type

@@ -1,6 +1,8 @@
 // Linux side of platform/System.h: version and rights, the named lock, restart, font cache.
 #include "platform/System.h"
 
+#include "platform/SystemSeams.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +24,7 @@ namespace kelvaro::platform {
 
 namespace {
 
-std::function<void()> g_restartHandler;
-std::function<bool()> g_fontCacheHandler;
-bool g_kernelReleaseReplaced = false;
-std::optional<std::string> g_kernelRelease;
-std::optional<bool> g_administrator;
-int g_fontChangeCount = 0;
-
-bool NoRestartRequested() {
-    const std::optional<std::string> value = GetEnvironmentVariable("KELVARO_NO_RESTART");
-    return value.has_value() && *value == "1";
-}
+using seams::NoRestartRequested;
 
 // Runs a program found on PATH with the arguments and waits for it; true when it exited with 0.
 bool RunProgram(const std::vector<std::string>& arguments) {
@@ -121,8 +113,10 @@ bool IsOwnLockFile(int fd) {
 }  // namespace
 
 std::int32_t GetOSVersion(char* buffer) {
-    if (g_kernelReleaseReplaced) {
-        return ClassifyKernelRelease(g_kernelRelease ? g_kernelRelease->c_str() : nullptr, buffer);
+    const seams::SystemSeams& replaced = seams::System();
+    if (replaced.kernelReleaseReplaced) {
+        return ClassifyKernelRelease(
+            replaced.kernelRelease ? replaced.kernelRelease->c_str() : nullptr, buffer);
     }
     utsname names{};
     if (uname(&names) != 0) {
@@ -132,15 +126,15 @@ std::int32_t GetOSVersion(char* buffer) {
 }
 
 bool IsAdministrator() {
-    if (g_administrator.has_value()) {
-        return *g_administrator;
+    if (seams::System().administrator.has_value()) {
+        return *seams::System().administrator;
     }
     return geteuid() == 0;
 }
 
 bool RestartWindows() {
-    if (g_restartHandler) {
-        g_restartHandler();
+    if (seams::System().restartHandler) {
+        seams::System().restartHandler();
         return true;
     }
     if (NoRestartRequested()) {
@@ -208,8 +202,8 @@ std::string GetSystemFontCacheFile() {
 }
 
 bool RefreshFontCache() {
-    if (g_fontCacheHandler) {
-        return g_fontCacheHandler();
+    if (seams::System().fontCacheHandler) {
+        return seams::System().fontCacheHandler();
     }
     if (!ProgramOnPath("fc-cache")) {
         return false;
@@ -224,7 +218,7 @@ bool RefreshFontCache() {
 }
 
 void BroadcastFontChange() {
-    ++g_fontChangeCount;
+    ++seams::System().fontChangeCount;
 }
 
 std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
@@ -257,33 +251,4 @@ bool HasDisplay() {
     return false;
 }
 
-namespace testing {
-
-void SetRestartHandler(std::function<void()> handler) {
-    g_restartHandler = std::move(handler);
-}
-
-void SetFontCacheRefreshHandler(std::function<bool()> handler) {
-    g_fontCacheHandler = std::move(handler);
-}
-
-void SetKernelReleaseForTesting(std::optional<std::string> release) {
-    g_kernelReleaseReplaced = true;
-    g_kernelRelease = std::move(release);
-}
-
-void ClearKernelReleaseForTesting() {
-    g_kernelReleaseReplaced = false;
-    g_kernelRelease.reset();
-}
-
-void SetAdministratorForTesting(std::optional<bool> administrator) {
-    g_administrator = administrator;
-}
-
-int FontChangeBroadcastCount() {
-    return g_fontChangeCount;
-}
-
-}  // namespace testing
 }  // namespace kelvaro::platform

@@ -31,22 +31,13 @@ bool GetLogicalDriveStrings(std::string& drives) {
             p += root.size() + 1;
         }
     }
-    for (const std::string& root : roots) {
-        drives.append(root);
-        drives.push_back('\0');
-    }
-    drives.push_back('\0');
+    drives = drivelist::JoinDriveStrings(roots);
     return true;
 }
 
 std::uint32_t GetDriveType(const std::string& root) {
-    std::vector<std::string> roots;
-    if (drivelist::SubstituteRoots(roots)) {
-        for (const std::string& r : roots) {
-            if (r == root) return kDriveFixed;
-        }
-        return kDriveNoRootDir;
-    }
+    std::uint32_t substitute = kDriveUnknown;
+    if (drivelist::SubstituteDriveType(root, substitute)) return substitute;
     return ::GetDriveTypeW(win::Widen(root).c_str());
 }
 

@@ -468,28 +468,6 @@ std::string GetExecutablePath() {
     }
 }
 
-std::string GetExecutableFolder() {
-    const std::string path = GetExecutablePath();
-    const std::size_t slash = path.find_last_of("\\/");
-    if (slash == std::string::npos) return std::string(".") + kPathSeparator;
-    return path.substr(0, slash + 1);
-}
-
-std::int64_t CurrentTimeSeconds() {
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
-
-std::uint32_t RandomNumber() {
-    static std::mt19937 generator{static_cast<std::mt19937::result_type>(
-        std::random_device{}() ^ static_cast<unsigned>(std::time(nullptr)))};
-    return static_cast<std::uint32_t>(generator() & 0x7fffffffu);
-}
-
-void SleepMilliseconds(unsigned milliseconds) {
-    if (seams::SkipSleep(milliseconds)) return;
-    ::Sleep(milliseconds);
-}
-
 }  // namespace kelvaro::platform
 
 // ---- run logs ----------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // the font cache file and the notice that fonts changed.
 #include "platform/System.h"
 
+#include "platform/SystemSeams.h"
+
 #include "platform/windows/WinText.h"
 
 #include <sddl.h>
@@ -15,17 +17,7 @@
 namespace kelvaro::platform {
 namespace {
 
-std::function<void()> g_restartHandler;
-std::function<bool()> g_fontCacheHandler;
-bool g_kernelReleaseReplaced = false;
-std::optional<std::string> g_kernelRelease;
-std::optional<bool> g_administrator;
-int g_fontChangeCount = 0;
-
-bool NoRestartRequested() {
-    const std::optional<std::string> value = GetEnvironmentVariable("KELVARO_NO_RESTART");
-    return value.has_value() && *value == "1";
-}
+using seams::NoRestartRequested;
 
 // The single-instance mutex lives in the global namespace: creating a named object there takes
 // a privilege that administrators and services hold and ordinary users do not, so no other user
@@ -64,8 +56,10 @@ Function LookUp(const wchar_t* module, const char* name) {
 // ---- version and rights ---------------------------------------------------------------------
 
 std::int32_t GetOSVersion(char* buffer) {
-    if (g_kernelReleaseReplaced) {
-        return ClassifyKernelRelease(g_kernelRelease ? g_kernelRelease->c_str() : nullptr, buffer);
+    const seams::SystemSeams& replaced = seams::System();
+    if (replaced.kernelReleaseReplaced) {
+        return ClassifyKernelRelease(
+            replaced.kernelRelease ? replaced.kernelRelease->c_str() : nullptr, buffer);
     }
     // RtlGetVersion reports the real version; the compatibility layer's answer of the older
     // query depends on the manifest and lies on newer systems.
@@ -89,7 +83,7 @@ std::int32_t GetOSVersion(char* buffer) {
 }
 
 bool IsAdministrator() {
-    if (g_administrator.has_value()) return *g_administrator;
+    if (seams::System().administrator.has_value()) return *seams::System().administrator;
 
     // An access check against a descriptor that grants access to the Administrators group only:
     // a group that is present but serves only to deny (no elevation) fails it.
@@ -149,8 +143,8 @@ bool IsAdministrator() {
 }
 
 bool RestartWindows() {
-    if (g_restartHandler) {
-        g_restartHandler();
+    if (seams::System().restartHandler) {
+        seams::System().restartHandler();
         return true;
     }
     if (NoRestartRequested()) {
@@ -259,13 +253,13 @@ std::string GetSystemFontCacheFile() {
 }
 
 bool RefreshFontCache() {
-    if (g_fontCacheHandler) return g_fontCacheHandler();
+    if (seams::System().fontCacheHandler) return seams::System().fontCacheHandler();
     // The system rebuilds its cache itself once the file is gone; there is nothing to run.
     return true;
 }
 
 void BroadcastFontChange() {
-    ++g_fontChangeCount;
+    ++seams::System().fontChangeCount;
     // Posted, so that a window that does not answer cannot hold the program up.
     ::PostMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
 }
@@ -313,29 +307,4 @@ bool HasDisplay() {
     return desktop != nullptr;
 }
 
-namespace testing {
-
-void SetRestartHandler(std::function<void()> handler) { g_restartHandler = std::move(handler); }
-
-void SetFontCacheRefreshHandler(std::function<bool()> handler) {
-    g_fontCacheHandler = std::move(handler);
-}
-
-void SetKernelReleaseForTesting(std::optional<std::string> release) {
-    g_kernelReleaseReplaced = true;
-    g_kernelRelease = std::move(release);
-}
-
-void ClearKernelReleaseForTesting() {
-    g_kernelReleaseReplaced = false;
-    g_kernelRelease.reset();
-}
-
-void SetAdministratorForTesting(std::optional<bool> administrator) {
-    g_administrator = administrator;
-}
-
-int FontChangeBroadcastCount() { return g_fontChangeCount; }
-
-}  // namespace testing
 }  // namespace kelvaro::platform

@@ -2,6 +2,7 @@
 #include "tests/gui/GuiTestSupport.h"
 
 #include "app/Resources.h"
+#include "tests/support/LongestDialogTexts.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/gui/GuiTesting.h"
 
@@ -42,25 +43,6 @@ void PrintTo(const DialogCase& c, std::ostream* os) {
     *os << "dialog " << c.id;
 }
 
-// The longest texts that each message control of the program receives.
-std::map<int, std::string> LongestTexts(int dialogId) {
-    switch (dialogId) {
-    case IDD_MESSAGE_DIALOG:
-        return {{IDC_EDIT_MESSAGE, LoadString(IDS_CONFIRM_STOP_SEARCH)}};
-    case IDD_OK_DIALOG:
-        return {{IDC_EDIT_MESSAGE, LoadString(IDS_SETUP_ERROR)}};
-    case IDD_END_DIALOG:
-        return {{IDC_STATIC_MESSAGE,
-                 FormatString(LoadString(IDS_CREATE_TEMP_FAILED), "QnDoravinKnStd-E2.pa")}};
-    case IDD_NORMALEND_DIALOG:
-        return {{IDC_STATIC_MESSAGE, LoadString(IDS_UPDATE_SUCCEEDED)}};
-    case IDD_PROGRESS_DIALOG:
-        return {{IDC_EDIT_TOTAL_PERCENT, "100%"}, {IDC_EDIT_CURRENT_PERCENT, "100%"}};
-    default:
-        return {};
-    }
-}
-
 class GuiLayoutTest : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(GuiLayoutTest, BuiltFromItsTemplateWithoutClipping) {
@@ -70,7 +52,7 @@ TEST_P(GuiLayoutTest, BuiltFromItsTemplateWithoutClipping) {
     ASSERT_NE(tmpl, nullptr);
     CDialog dialog(*tmpl);
     ASSERT_TRUE(dialog.CreateModeless(nullptr));
-    for (const auto& [id, text] : LongestTexts(param.id)) {
+    for (const auto& [id, text] : testsupport::LongestTexts(param.id)) {
         dialog.SetDlgItemText(id, text);
     }
     dialog.ShowWindow(platform::SW_SHOW);
@@ -131,7 +113,7 @@ TEST_P(GuiLayoutTest, BuiltFromItsTemplateWithoutClipping) {
     }
 
     // Texts break at "\r\n" in edits and labels alike, and no "\r" is left over.
-    for (const auto& [id, text] : LongestTexts(param.id)) {
+    for (const auto& [id, text] : testsupport::LongestTexts(param.id)) {
         for (std::size_t i = 0; i < tmpl->controls.size(); ++i) {
             if (tmpl->controls[i].id == id && text.find("\r\n") != std::string::npos) {
                 const std::string shown = gt::GetControlText(dialog, i);

@@ -3,6 +3,7 @@
 #include "tests/wingui/WinGuiSupport.h"
 
 #include "app/Resources.h"
+#include "tests/support/LongestDialogTexts.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/windows/gui/WinTesting.h"
 
@@ -39,32 +40,6 @@ void PrintTo(const DialogCase& c, std::ostream* os) {
     *os << "dialog " << c.id;
 }
 
-// The longest texts that each text control of the program receives.
-std::map<int, std::string> LongestTexts(int dialogId) {
-    switch (dialogId) {
-    case IDD_MESSAGE_DIALOG:
-        return {{IDC_EDIT_MESSAGE, LoadString(IDS_CONFIRM_STOP_SEARCH)}};
-    case IDD_OK_DIALOG:
-        return {{IDC_EDIT_MESSAGE, LoadString(IDS_SETUP_ERROR)}};
-    case IDD_END_DIALOG:
-        return {{IDC_STATIC_MESSAGE,
-                 FormatString(LoadString(IDS_CREATE_TEMP_FAILED), "QnDoravinKnStd-E2.pa")}};
-    case IDD_NORMALEND_DIALOG:
-        return {{IDC_STATIC_MESSAGE, LoadString(IDS_UPDATE_SUCCEEDED)}};
-    case IDD_PROGRESS_DIALOG:
-        return {{IDC_EDIT_TOTAL_PERCENT, "100%"},
-                {IDC_EDIT_CURRENT_PERCENT, "100%"},
-                {IDC_EDIT_TITLE, FormatString("%sの改訂をしています。",
-                                              "C:\\Windows\\Fonts\\QnDoravinKnStd-E2.otf")},
-                {IDC_EDIT_STEP, "改訂したフォントファイルを確認しています。"}};
-    case IDD_WAIT_DIALOG:
-        return {{IDC_EDIT_STATUS, "C:\\Program Files\\Common Files\\Quentlar\\Fonts\\Download\\add"
-                                  "を検索しています。"}};
-    default:
-        return {};
-    }
-}
-
 const char* ClassFor(ControlKind kind) {
     switch (kind) {
     case ControlKind::PushButton:
@@ -94,7 +69,7 @@ TEST_P(WinLayoutTest, NativeDialogOfItsTemplate) {
     // Shown by the dialog layer after its initialisation, and only when the template says so.
     EXPECT_EQ(gt::GetWindowFacts(dialog).visible,
               (tmpl->style & platform::DialogStyle::Visible) != 0);
-    for (const auto& [id, text] : LongestTexts(param.id)) {
+    for (const auto& [id, text] : testsupport::LongestTexts(param.id)) {
         dialog.SetDlgItemText(id, text);
     }
     dialog.ShowWindow(platform::SW_SHOW);

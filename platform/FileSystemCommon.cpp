@@ -1,9 +1,13 @@
-// The test seams of the file interface, the same for every system.
+// The test seams of the file interface and the parts of it that are the same on every system.
 #include "platform/FileSystemSeams.h"
 
 #include "platform/FileSystem.h"
 
+#include <chrono>
+#include <ctime>
 #include <new>
+#include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,4 +85,32 @@ std::vector<unsigned> TakeSkippedSleeps() { return std::exchange(State().skipped
 void FailAppendFiles(bool fail) { State().failAppendFiles = fail; }
 
 }  // namespace testing
+}  // namespace kelvaro::platform
+
+// ---- the parts of the file interface that are the same on every system ---------------------
+
+namespace kelvaro::platform {
+
+std::string GetExecutableFolder() {
+    const std::string path = GetExecutablePath();
+    const std::size_t slash = path.find_last_of(kPathSeparators);
+    if (slash == std::string::npos) return std::string(".") + kPathSeparator;
+    return path.substr(0, slash + 1);
+}
+
+std::int64_t CurrentTimeSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::uint32_t RandomNumber() {
+    static std::mt19937 generator{static_cast<std::mt19937::result_type>(
+        std::random_device{}() ^ static_cast<unsigned>(std::time(nullptr)))};
+    return static_cast<std::uint32_t>(generator() & 0x7fffffffu);
+}
+
+void SleepMilliseconds(unsigned milliseconds) {
+    if (seams::SkipSleep(milliseconds)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 }  // namespace kelvaro::platform
