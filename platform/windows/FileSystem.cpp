@@ -201,6 +201,9 @@ bool WriteBesideAndReplace(const std::string& target, std::span<const std::uint8
     const std::wstring base = slash == std::wstring::npos ? wideTarget : wideTarget.substr(slash + 1);
 
     std::wstring temp;
+    // Removed again on every path until it has taken target's place; declared before the handle
+    // so that the handle is closed before the file is deleted.
+    CreatedFile created;
     UniqueHandle file;
     for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
         temp = folder + L"." + base + L"." + RandomSuffix() + L".new";
@@ -212,8 +215,6 @@ bool WriteBesideAndReplace(const std::string& target, std::span<const std::uint8
         }
     }
     if (!file.Valid()) return false;
-    // Removed again on every path until it has taken target's place.
-    CreatedFile created;
     created.Own(temp);
 
     bool ok = WriteAll(file.Get(), data);
@@ -381,6 +382,9 @@ CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t
     if (injected == Injected::Fail) return CreateResult::Failed;
     OwnerOnlySecurity security;
     const std::wstring wide = LongPath(path);
+    // Removed again on every path until the whole file is written; declared before the handle
+    // so that the handle is closed before the file is deleted.
+    CreatedFile created;
     // CREATE_NEW fails on any existing name, a link or a dangling link included.
     UniqueHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, security.Get(), CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -389,8 +393,6 @@ CreateResult CreateNewFile(const std::string& path, std::span<const std::uint8_t
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::Exists
                                                                            : CreateResult::Failed;
     }
-    // Removed again on every path until the whole file is written.
-    CreatedFile created;
     created.Own(wide);
     bool ok = WriteAll(file.Get(), data);
     if (ok && injected == Injected::Throw) throw std::bad_alloc();
