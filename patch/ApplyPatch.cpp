@@ -24,13 +24,20 @@ bool CTagObject::BuildRevised(const CSabunTagObject& entry, std::span<std::uint8
             // Only the installed table's own bytes: never its padding or the next table.
             if (src > m_dwLength || length > m_dwLength - src) return false;
             if (dst > padded || length > padded - dst) return false;
-            if (length != 0) std::memmove(dest.data() + dst, m_pData.data() + src, length);
+            if (length != 0) {
+                std::memmove(dest.data() + static_cast<std::size_t>(dst),
+                             m_pData.data() + static_cast<std::size_t>(src),
+                             static_cast<std::size_t>(length));
+            }
         }
         for (const auto& piece : entry.m_arrNewPieces) {
             const std::uint64_t dst = piece->m_dwDstOffset;
             const std::uint64_t length = piece->m_dwLength;
             if (dst > padded || length > padded - dst) return false;
-            if (length != 0) std::memcpy(dest.data() + dst, piece->m_pData.data(), length);
+            if (length != 0) {
+                std::memcpy(dest.data() + static_cast<std::size_t>(dst), piece->m_pData.data(),
+                            static_cast<std::size_t>(length));
+            }
         }
         m_dwNewLength = entry.m_dwNewLength;
         // The revised font holds the table's own bytes and zeros behind them: a piece that

@@ -495,14 +495,14 @@ bool ApplyTableDelta(std::span<const std::uint8_t> oldTable, std::span<const std
             std::size_t{copy.dst} + copy.len > newLength) {
             return false;
         }
-        std::copy_n(oldTable.begin() + copy.src, copy.len, result.begin() + copy.dst);
+        std::copy_n(oldTable.data() + copy.src, copy.len, result.data() + copy.dst);
     }
     for (const LiteralRun& run : delta.literals) {
         if (std::size_t{run.dst} + run.len > newLength ||
             std::size_t{run.dst} + run.len > newTable.size()) {
             return false;
         }
-        std::copy_n(newTable.begin() + run.dst, run.len, result.begin() + run.dst);
+        std::copy_n(newTable.data() + run.dst, run.len, result.data() + run.dst);
     }
     return true;
 }

@@ -449,8 +449,8 @@ bool CPatchMaker::Make(std::span<const std::uint8_t> oldFont, std::span<const st
         for (const LiteralRun& run : delta.literals) {
             AppendU32(patch, run.dst);
             AppendU32(patch, run.len);
-            patch.insert(patch.end(), newTable.begin() + run.dst,
-                         newTable.begin() + run.dst + run.len);
+            patch.insert(patch.end(), newTable.data() + run.dst,
+                         newTable.data() + run.dst + run.len);
         }
         report.copiedBytes = delta.BytesFromOld();
         report.newBytes = delta.LiteralBytes();

@@ -1,5 +1,6 @@
 // Identification of a candidate file from what it holds on disk: only the offset table, the
 // directory, head and name are read, and the outcome is the one the whole image gives.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -74,7 +75,7 @@ TEST_F(IdentifyTest, TheFileGivesTheOutcomeOfItsWholeImage) {
          [&](Bytes& b) { testsupport::PutU32(b, head + 8, 0xFFFFFFF0u); });
     with("head ending at the file's end", true, [&](Bytes& b) {
         b.resize(size + 54);
-        std::copy(font.begin() + headOffset, font.begin() + headOffset + 54, b.begin() + size);
+        std::copy_n(font.data() + headOffset, 54, b.data() + size);
         testsupport::PutU32(b, head + 8, size);
     });
     with("no head", false, [&](Bytes& b) { b[head] = 'h'; b[head + 1] = 'E'; });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -406,7 +407,7 @@ std::vector<RefusalCase> RefusalCases()
              const std::uint32_t offset = GetU32(f, e + 8);
              const std::uint32_t length = GetU32(f, e + 12);
              ASSERT_EQ(offset + ((length + 3) & ~3u), GetU32(f, EntryOf(f, "vhea") + 8));
-             f.insert(f.begin() + offset, {9, 9, 9, 9, 9, 9, 9, 9});
+             f.insert(f.begin() + static_cast<std::ptrdiff_t>(offset), {9, 9, 9, 9, 9, 9, 9, 9});
              PutU32(f, e + 8, offset + 8);
              for (const char* later : {"vhea", "vmtx"}) {
                  const std::size_t le = EntryOf(f, later);

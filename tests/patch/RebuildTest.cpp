@@ -122,8 +122,8 @@ struct RevisedImage {
         return manager.RecalcCheckSum("/f/QnVeltoriStdDB.otf", 0, numTables, 0, 0, 0, cb, ctx, 1, 0);
     }
     Bytes Font() const {
-        return Bytes(manager.m_pNewFontData.begin(),
-                     manager.m_pNewFontData.begin() + manager.m_dwNewFontLength);
+        return Bytes(manager.m_pNewFontData.data(),
+                     manager.m_pNewFontData.data() + manager.m_dwNewFontLength);
     }
 };
 

@@ -313,7 +313,7 @@ Bytes ExtractTable(std::span<const std::uint8_t> font, const std::string& tag) {
     for (const auto& e : entries) {
         if (e.tag != tag) continue;
         if (static_cast<std::uint64_t>(e.offset) + e.length > font.size()) return {};
-        return Bytes(font.begin() + e.offset, font.begin() + e.offset + e.length);
+        return Bytes(font.data() + e.offset, font.data() + e.offset + e.length);
     }
     return {};
 }
