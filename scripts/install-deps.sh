@@ -15,8 +15,9 @@ case "${1:-}" in
     # The Windows programs: MinGW-w64 (posix thread model), Wine to test them, GoogleTest's
     # sources to build it with the cross compiler, zip for the bundle.
     pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 googletest zip)
-    # The Windows GUI tests under Wine draw the caption buttons with Wine's own fonts.
-    pkgs+=(fonts-wine)
+    # The Windows GUI tests under Wine draw the caption buttons with Wine's own fonts; the
+    # whole-program run answers the dialogs with keys from outside.
+    pkgs+=(fonts-wine xdotool)
     if [ "${1:-}" = bench ]; then
       pkgs+=(xdelta3 bsdiff time findutils gzip)
     fi
