@@ -12,15 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <limits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <random>
-#include <thread>
 #include <utility>
 
 namespace kelvaro::platform {

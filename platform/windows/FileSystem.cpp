@@ -8,9 +8,7 @@
 
 #include <sddl.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <new>
 #include <random>
