@@ -173,6 +173,21 @@ unsigned FileOperationCount();
 // it, every other operation at once.
 void ThrowAtNthFileOperation(unsigned n);
 
+// Holds a file open as the system holds a font that is in use: while the object lives nobody
+// may write, rename, replace or delete the file. Only Windows has such locks; elsewhere Held()
+// is false and nothing is held.
+class CFileHeldOpen {
+public:
+    explicit CFileHeldOpen(const std::string& path);
+    ~CFileHeldOpen();
+    CFileHeldOpen(const CFileHeldOpen&) = delete;
+    CFileHeldOpen& operator=(const CFileHeldOpen&) = delete;
+    bool Held() const { return m_handle != -1; }
+
+private:
+    std::intptr_t m_handle = -1;
+};
+
 // When on, SleepMilliseconds returns at once and records the pause it was asked for.
 void SkipSleeps(bool skip);
 

@@ -492,4 +492,11 @@ std::string GetMachineName() {
     return std::string(name);
 }
 
+namespace testing {
+
+// Linux has no lock that keeps other openings from replacing a file: nothing is held.
+CFileHeldOpen::CFileHeldOpen(const std::string& /*path*/) {}
+CFileHeldOpen::~CFileHeldOpen() = default;
+
+}  // namespace testing
 }  // namespace kelvaro::platform

@@ -221,8 +221,22 @@ bool WriteBesideAndReplace(const std::string& target, std::span<const std::uint8
     if (ok && throwAfterWrite) throw std::bad_alloc();
     if (!ok) return false;
     if (targetExists) {
+        // ReplaceFileW opens the target for reading and deleting; where something holds it open
+        // without letting others delete it (a font in use), the replacement cannot be done, and
+        // the attempt would leave a file of its own beside the target: asked first.
+        {
+            UniqueHandle probe(::CreateFileW(wideTarget.c_str(), GENERIC_READ | DELETE | SYNCHRONIZE,
+                                             kShareAll, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!probe.Valid()) return false;
+        }
         ok = ::ReplaceFileW(wideTarget.c_str(), temp.c_str(), nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+        if (!ok && ::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+            // The target is gone and the new file still has its own name: it takes the
+            // target's name now, so that the path is never left without a file.
+            ok = ::MoveFileExW(temp.c_str(), wideTarget.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+        }
     } else {
         ok = ::MoveFileExW(temp.c_str(), wideTarget.c_str(),
                            durable ? MOVEFILE_WRITE_THROUGH : 0) != FALSE;
@@ -523,4 +537,18 @@ std::string GetMachineName() {
     return win::Narrow(std::wstring_view(name, size));
 }
 
+namespace testing {
+
+CFileHeldOpen::CFileHeldOpen(const std::string& path) {
+    // Readers may share it, nobody else: what the font system does with a font in use.
+    HANDLE handle = ::CreateFileW(win::LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) m_handle = reinterpret_cast<std::intptr_t>(handle);
+}
+
+CFileHeldOpen::~CFileHeldOpen() {
+    if (m_handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+}  // namespace testing
 }  // namespace kelvaro::platform

@@ -299,6 +299,27 @@ TEST(BadInputTest, InMemoryRebuildGivesTheSameStatus) {
     }
 }
 
+// A font that the system holds open (it is in use) cannot be replaced: the update ends with
+// status 4 and leaves the font, its folder and the temporary folder as they were.
+TEST(BadInputTest, FontHeldOpenBySystemEndsWithStatus4) {
+    const FontPair pair = MakePair(600);
+    UpdateSetup setup(pair);
+    const platform::testing::CFileHeldOpen held(setup.FontPath());
+    if (!held.Held()) GTEST_SKIP() << "this system has no lock that keeps a file from replacement";
+    std::vector<platform::FolderEntry> before;
+    const std::string fonts = setup.FontPath().substr(0, setup.FontPath().find_last_of(
+                                                             platform::kPathSeparators) + 1);
+    ASSERT_TRUE(platform::ListFolder(fonts, before));
+    COpenTypeManager manager;
+    EXPECT_EQ(manager.UpdateFont(setup.FontPath().c_str(), 0, nullptr, nullptr, 1, 0),
+              UPDATE_ERR_COPY);
+    EXPECT_EQ(setup.InstalledBytes(), pair.oldFont);
+    std::vector<platform::FolderEntry> after;
+    ASSERT_TRUE(platform::ListFolder(fonts, after));
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(setup.TempEntries().empty());
+}
+
 TEST(BadInputTest, MissingFilesAndCatalogue) {
     const FontPair pair = MakePair(600);
     {

@@ -118,9 +118,9 @@ TEST_F(WinFileSystemTest, CreationIsExclusive) {
     EXPECT_EQ(testsupport::TestFolder::Read(path), Of("first"));
 }
 
-// A replacement that fails, or ends in an exception after it wrote the new bytes beside the
-// target, leaves the target as it was and nothing beside it; a creation that throws leaves no
-// file.
+// A replacement that fails, meets a file in use, or ends in an exception after it wrote the new
+// bytes beside the target, leaves the target as it was and nothing beside it; a creation that
+// throws leaves no file.
 TEST_F(WinFileSystemTest, FailuresAndExceptionsLeaveNothingBehind) {
     const std::string folder = m_folder.File("fonts\\.keep").substr(0, m_folder.Path().size() + 6);
     const std::string target = folder + "QnVeltoriStdDB.otf";
@@ -140,6 +140,12 @@ TEST_F(WinFileSystemTest, FailuresAndExceptionsLeaveNothingBehind) {
     testing::ThrowAtNthFileOperation(1);
     EXPECT_THROW(CreateNewFile(folder + "new.tmp", Of("temporary")), std::bad_alloc);
     testing::FailNthFileOperation(0);
+    {
+        // In use: the system holds the file open.
+        const testing::CFileHeldOpen held(target);
+        ASSERT_TRUE(held.Held());
+        EXPECT_FALSE(ReplaceFileContents(source, target));
+    }
 
     EXPECT_EQ(testsupport::TestFolder::Read(target), Of("installed"));
     EXPECT_EQ(Names(folder), before);
