@@ -299,13 +299,15 @@ TEST(BadInputTest, InMemoryRebuildGivesTheSameStatus) {
     }
 }
 
+#ifdef _WIN32
 // A font that the system holds open (it is in use) cannot be replaced: the update ends with
-// status 4 and leaves the font, its folder and the temporary folder as they were.
+// status 4 and leaves the font, its folder and the temporary folder as they were. (Only Windows
+// has such locks.)
 TEST(BadInputTest, FontHeldOpenBySystemEndsWithStatus4) {
     const FontPair pair = MakePair(600);
     UpdateSetup setup(pair);
     const platform::testing::CFileHeldOpen held(setup.FontPath());
-    if (!held.Held()) GTEST_SKIP() << "this system has no lock that keeps a file from replacement";
+    ASSERT_TRUE(held.Held());
     std::vector<platform::FolderEntry> before;
     const std::string fonts = setup.FontPath().substr(0, setup.FontPath().find_last_of(
                                                              platform::kPathSeparators) + 1);
@@ -319,6 +321,7 @@ TEST(BadInputTest, FontHeldOpenBySystemEndsWithStatus4) {
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(setup.TempEntries().empty());
 }
+#endif
 
 TEST(BadInputTest, MissingFilesAndCatalogue) {
     const FontPair pair = MakePair(600);
